@@ -1,0 +1,80 @@
+# Shared by scripts/test and scripts/demo: installs what is missing and sets up a private display and
+# a private Wine prefix, so a run never touches the user's own display or prefix and two runs don't collide.
+
+QJX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+qjx_log() { printf '\n=== %s\n' "$*"; }
+
+# Debian packages and the command that tells each is there.
+QJX_PACKAGES=(
+  "cmake:cmake" "ninja:ninja-build" "g++:g++" "python3:python3"
+  "/usr/src/googletest/CMakeLists.txt:googletest" "/usr/include/gtest/gtest.h:libgtest-dev"
+  "/usr/include/benchmark/benchmark.h:libbenchmark-dev"
+  "x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix"
+  "wine:wine" "wine64:wine64" "Xvfb:xvfb" "xdotool:xdotool" "xwd:x11-apps"
+)
+
+qjx_install_deps() {
+  local missing=() entry probe pkg
+  for entry in "${QJX_PACKAGES[@]}"; do
+    probe=${entry%%:*}; pkg=${entry#*:}
+    if [[ $probe == /* ]]; then [[ -e $probe ]] || missing+=("$pkg")
+    else command -v "$probe" >/dev/null 2>&1 || missing+=("$pkg"); fi
+  done
+  # wine64 lives outside PATH on Debian.
+  if [[ " ${missing[*]} " == *" wine64 "* ]] && [[ -x /usr/lib/wine/wine64 ]]; then
+    missing=("${missing[@]/wine64}")
+  fi
+  local want=()
+  for pkg in "${missing[@]}"; do [[ -n $pkg ]] && want+=("$pkg"); done
+  ((${#want[@]} == 0)) && return 0
+  qjx_log "installing: ${want[*]}"
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "missing packages (${want[*]}): run as root on Debian, or install them" >&2
+    return 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${want[@]}"
+}
+
+QJX_XVFB_PID=
+QJX_OWN_DISPLAY=0
+
+# Starts a private virtual X display on a free number and exports DISPLAY.
+qjx_start_display() {
+  local fifo dir
+  dir=$(mktemp -d)
+  fifo=$dir/displayfd
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  QJX_XVFB_PID=$!
+  local num
+  read -r -t 20 num <"$fifo" || { echo "Xvfb did not start" >&2; return 1; }
+  rm -rf "$dir"
+  export DISPLAY=":$num"
+  QJX_OWN_DISPLAY=1
+}
+
+# A private Wine prefix inside the build tree, with a wineserver kept alive for the whole run so each
+# program starts in a fraction of a second instead of ~10 s.
+qjx_start_wine() {
+  local prefix=$1
+  export WINEPREFIX=$prefix
+  export WINEARCH=win64
+  export WINEDEBUG=${WINEDEBUG:--all}
+  # Keeps a new prefix from offering to download its .NET and HTML add-ons.
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$prefix"
+  wineserver -p
+  wineboot -i >/dev/null 2>&1 || true
+}
+
+qjx_stop_wine() {
+  [[ -n ${WINEPREFIX:-} ]] && wineserver -k >/dev/null 2>&1 || true
+}
+
+qjx_stop_display() {
+  if [[ -n $QJX_XVFB_PID ]]; then kill "$QJX_XVFB_PID" 2>/dev/null || true; wait "$QJX_XVFB_PID" 2>/dev/null || true; fi
+  QJX_XVFB_PID=
+}

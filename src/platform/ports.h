@@ -1,0 +1,113 @@
+#pragma once
+// The small interfaces through which the core sees the desktop. The Win32 layer implements them with
+// real windows; tests implement them in memory. Every method is called on the user-interface thread.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace qjx {
+
+using WindowHandle = std::uintptr_t;  // opaque; 0 is no window
+
+// Top-level windows and screen pixels, as the game window locator needs them.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+    // The top-level window (any class) whose title is exactly `title`, or 0.
+    virtual WindowHandle FindTopLevelWindow(std::wstring_view title) = 0;
+    // The id of the process that created the window, or 0.
+    virtual std::uint32_t WindowProcessId(WindowHandle window) = 0;
+    // Every top-level window, visible or hidden, in the platform's order.
+    virtual void EnumTopLevelWindows(const std::function<void(WindowHandle)>& visit) = 0;
+    // The window's outer rectangle in screen pixels; false (and `rect` untouched) when it cannot be read.
+    virtual bool WindowRect(WindowHandle window, Rect& rect) = 0;
+    // One screen pixel as 0x00BBGGRR; kInvalidColour outside the screen.
+    virtual Colour ScreenPixel(int x, int y) = 0;
+};
+
+// Copies screen pixels. The result has the rectangle's size; pixels the screen cannot give are left as
+// they were. Returns false when nothing could be copied.
+class ScreenCapture {
+public:
+    virtual ~ScreenCapture() = default;
+    virtual bool Capture(const Rect& screenRect, Image& into) = 0;
+};
+
+// Lets the window message loop run: timers, hook calls and hotkeys may be handled inside.
+class MessagePump {
+public:
+    virtual ~MessagePump() = default;
+    virtual void Yield() = 0;
+};
+
+// The mouse cursor, in screen pixels.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    virtual Point Position() = 0;
+    virtual void MoveTo(int x, int y) = 0;
+};
+
+// The transparent overlay laid over the game window. Drawing coordinates are window-relative pixels.
+class Overlay {
+public:
+    virtual ~Overlay() = default;
+    virtual void Clear() = 0;
+    virtual void Line(float x1, float y1, float x2, float y2, Colour colour) = 0;
+    virtual void Circle(float x, float y, float radius, Colour colour) = 0;
+    // Shows the overlay if hidden and raises it to the top, without moving it.
+    virtual void Show() = 0;
+    // Moves and sizes it without showing it or changing its stacking.
+    virtual void Place(int left, int top, int width, int height) = 0;
+};
+
+// The option controls of the settings page, read live: a change takes effect at its next use.
+class Options {
+public:
+    virtual ~Options() = default;
+    virtual bool Option1(int index) const = 0;  // 0 automatic, 1 right button, 2 hotkey F2
+    virtual bool Option2(int index) const = 0;  // 0 fine-tune mode 1, 1 fine-tune mode 2
+    virtual int Check2() const = 0;             // draw on the overlay when 1
+    virtual int Check3() const = 0;             // place the cursor when 1
+};
+
+// What the main window does for the core: status line, timers, visibility, the one warning box.
+class Shell {
+public:
+    virtual ~Shell() = default;
+    virtual void SetStatus(const std::wstring& text) = 0;
+    virtual void SetTrackerEnabled(bool enabled) = 0;  // the 500 ms Tzd timer
+    virtual void SetMainVisible(bool visible) = 0;
+    // Restores and shows the main window, makes it topmost, shows the non-green cloth warning and
+    // waits for it to be closed, then makes the main window not topmost again.
+    virtual void ShowGreenWarning() = 0;
+};
+
+// The pictures the locator compares: the capture surface and the four bare-table templates.
+struct Surfaces {
+    // The capture surface's logical size is GameWidth x GameHeight of the last recognised table. Only
+    // the part of it a locate can read is copied from the screen; `captureOrigin` is where `capture`
+    // lies inside it (window-relative pixels).
+    int captureWidth = 0;
+    int captureHeight = 0;
+    Point captureOrigin;
+    Image capture;
+    Image templates[5];  // index = table kind 1..4; [0] unused
+};
+
+// Everything the core needs from outside, bundled so a handler takes one argument for it.
+struct Platform {
+    Desktop& desktop;
+    ScreenCapture& screen;
+    MessagePump& pump;
+    Cursor& cursor;
+    Overlay& overlay;
+    const Options& options;
+    Shell& shell;
+    Surfaces& surfaces;
+};
+
+}  // namespace qjx

@@ -1,0 +1,51 @@
+#include "shell/settings.h"
+
+namespace qjx {
+namespace {
+
+// One decimal digit within [0, limit], or nothing.
+std::optional<int> Digit(std::wstring_view text, int limit) {
+    if (text.size() != 1 || text[0] < L'0' || text[0] > L'9') return std::nullopt;
+    const int v = text[0] - L'0';
+    if (v > limit) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+OptionValues RestoreOptions(const StoredOptions& stored, OptionValues current) {
+    if (!stored.mzfs || stored.mzfs->empty()) return current;
+    if (auto v = Digit(*stored.mzfs, 2)) current.triggerMode = *v;
+
+    // An absent or empty "wtfs" reads as the number 0.
+    const std::wstring wtfs = stored.wtfs.value_or(L"");
+    if (wtfs.empty()) {
+        current.fineTune = 0;
+    } else if (auto v = Digit(wtfs, 1)) {
+        current.fineTune = *v;
+    }
+
+    if (stored.check && stored.check->size() >= 3 && stored.check->size() <= kMaxStoredLength) {
+        const std::wstring& c = *stored.check;
+        auto c2 = Digit(std::wstring_view(c).substr(1, 1), 1);
+        auto c3 = Digit(std::wstring_view(c).substr(2, 1), 1);
+        if (c2 && c3) {
+            current.check2 = *c2;
+            current.check3 = *c3;
+        }
+    }
+    return current;
+}
+
+SavedOptions SaveOptions(const OptionValues& v) {
+    SavedOptions out;
+    out.mzfs = std::to_wstring(v.triggerMode);
+    out.wtfs = std::to_wstring(v.fineTune);
+    out.check = L"1";
+    out.check += v.check2 == 1 ? L'1' : L'0';
+    out.check += v.check3 == 1 ? L'1' : L'0';
+    out.check += L"10";
+    return out;
+}
+
+}  // namespace qjx

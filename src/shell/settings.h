@@ -1,0 +1,44 @@
+#pragma once
+// The three options kept in the current user's registry, and the rules for restoring them.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qjx {
+
+inline constexpr wchar_t kSettingsKey[] = L"Software\\沃岚软件\\沃岚台球助手";
+inline constexpr wchar_t kTriggerModeValue[] = L"mzfs";   // "0" automatic, "1" right button, "2" F2
+inline constexpr wchar_t kFineTuneValue[] = L"wtfs";      // "0" or "1"
+inline constexpr wchar_t kCheckValue[] = L"Check";        // "1" + Check2 + Check3 + "10"
+
+// A stored string longer than this is not one we wrote: it is ignored without being read whole.
+inline constexpr std::size_t kMaxStoredLength = 16;
+
+struct OptionValues {
+    int triggerMode = 0;  // Option1 index
+    int fineTune = 0;     // Option2 index
+    int check2 = 1;
+    int check3 = 1;
+    friend bool operator==(const OptionValues&, const OptionValues&) = default;
+};
+
+// What the store holds; nullopt for a value that is absent or not a string.
+struct StoredOptions {
+    std::optional<std::wstring> mzfs;
+    std::optional<std::wstring> wtfs;
+    std::optional<std::wstring> check;
+};
+
+// Applies stored values over `current`. Nothing is restored when "mzfs" is absent or empty; an
+// absent or empty "wtfs" counts as 0; a value that cannot be used keeps the control's current value.
+OptionValues RestoreOptions(const StoredOptions& stored, OptionValues current);
+
+// The three strings a save writes, in the order they are written.
+struct SavedOptions {
+    std::wstring mzfs;
+    std::wstring wtfs;
+    std::wstring check;
+};
+SavedOptions SaveOptions(const OptionValues& values);
+
+}  // namespace qjx
