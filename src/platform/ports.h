@@ -28,8 +28,8 @@ public:
     virtual Colour ScreenPixel(int x, int y) = 0;
 };
 
-// Copies screen pixels. The result has the rectangle's size; pixels the screen cannot give are left as
-// they were. Returns false when nothing could be copied.
+// Copies screen pixels into `into`, resized to the rectangle. Pixels off the screen read as black (0), as a
+// screen blit gives them. Returns false when nothing could be copied; `into` may then hold anything.
 class ScreenCapture {
 public:
     virtual ~ScreenCapture() = default;

@@ -1,0 +1,12 @@
+#pragma once
+// Turns the ball under the cursor into contact points for the six pockets and the chained target,
+// draws them, picks the nearest pocket and places the cursor; and ends an aim.
+#include "platform/ports.h"
+#include "shell/aim_state.h"
+
+namespace qjx {
+
+void ComputeAim(AimState& state, Platform& platform);
+void ClearAim(AimState& state, Platform& platform);
+
+}  // namespace qjx

@@ -1,0 +1,186 @@
+#pragma once
+// In-memory stand-ins for the platform interfaces: a desktop of windows and screen pixels, a cursor,
+// an overlay that records what is drawn, live options and a shell that records what it was asked.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ports.h"
+#include "shell/aim_state.h"
+
+namespace qjx::fake {
+
+struct Window {
+    WindowHandle handle = 0;
+    std::uint32_t pid = 0;
+    std::wstring title;
+    Rect rect;
+    bool rectReadable = true;
+};
+
+// The screen is an image whose top-left pixel sits at `origin` (negative for monitors left of or above
+// the primary one). Windows are listed in the platform's enumeration order.
+class Desktop : public qjx::Desktop, public qjx::ScreenCapture {
+public:
+    std::vector<Window> windows;
+    Image screen{1280, 1024, 0x000000};
+    Point origin{0, 0};
+    int pixelReads = 0;
+
+    Window& Add(std::uint32_t pid, std::wstring title, Rect rect) {
+        windows.push_back({nextHandle_++, pid, std::move(title), rect, true});
+        return windows.back();
+    }
+    Window* Find(WindowHandle h) {
+        auto it = std::find_if(windows.begin(), windows.end(), [h](const Window& w) { return w.handle == h; });
+        return it == windows.end() ? nullptr : &*it;
+    }
+    void SetPixel(int x, int y, Colour c) {
+        if (screen.Contains(x - origin.x, y - origin.y)) screen.At(x - origin.x, y - origin.y) = c;
+    }
+    // Draws `picture` onto the screen with its top-left corner at screen (x, y).
+    void Blit(const Image& picture, int x, int y) {
+        for (int py = 0; py < picture.height; ++py)
+            for (int px = 0; px < picture.width; ++px) SetPixel(x + px, y + py, picture.At(px, py));
+    }
+
+    WindowHandle FindTopLevelWindow(std::wstring_view title) override {
+        for (const auto& w : windows)
+            if (w.title == title) return w.handle;
+        return 0;
+    }
+    std::uint32_t WindowProcessId(WindowHandle h) override {
+        const Window* w = Find(h);
+        return w ? w->pid : 0;
+    }
+    void EnumTopLevelWindows(const std::function<void(WindowHandle)>& visit) override {
+        std::vector<WindowHandle> handles;
+        for (const auto& w : windows) handles.push_back(w.handle);
+        for (WindowHandle h : handles) visit(h);
+    }
+    bool WindowRect(WindowHandle h, Rect& rect) override {
+        const Window* w = Find(h);
+        if (!w || !w->rectReadable) return false;
+        rect = w->rect;
+        return true;
+    }
+    Colour ScreenPixel(int x, int y) override {
+        ++pixelReads;
+        const int sx = x - origin.x, sy = y - origin.y;
+        return screen.Contains(sx, sy) ? screen.At(sx, sy) : kInvalidColour;
+    }
+    bool Capture(const Rect& r, Image& into) override {
+        ++captures;
+        capturedPixels += std::int64_t(r.Width()) * r.Height();
+        into = Image(r.Width(), r.Height(), 0);
+        for (int y = 0; y < into.height; ++y)
+            for (int x = 0; x < into.width; ++x) {
+                const int sx = r.left + x - origin.x, sy = r.top + y - origin.y;
+                if (screen.Contains(sx, sy)) into.At(x, y) = screen.At(sx, sy);
+            }
+        return true;
+    }
+    int captures = 0;
+    std::int64_t capturedPixels = 0;
+
+private:
+    WindowHandle nextHandle_ = 0x100;
+};
+
+class Pump : public qjx::MessagePump {
+public:
+    int yields = 0;
+    std::function<void()> onYield;  // runs inside a yield, as a timer or hook handler would
+    void Yield() override {
+        ++yields;
+        if (onYield) onYield();
+    }
+};
+
+class Cursor : public qjx::Cursor {
+public:
+    Point position;
+    std::vector<Point> moves;
+    Point Position() override { return position; }
+    void MoveTo(int x, int y) override {
+        position = {x, y};
+        moves.push_back(position);
+    }
+};
+
+struct Drawing {
+    enum Kind { kLine, kCircle } kind;
+    float a, b, c, d;  // line: x1 y1 x2 y2; circle: x y radius (d unused)
+    Colour colour;
+    friend bool operator==(const Drawing&, const Drawing&) = default;
+};
+
+class Overlay : public qjx::Overlay {
+public:
+    std::vector<Drawing> drawings;  // since the last Clear
+    int clears = 0;
+    int shows = 0;
+    bool placed = false;
+    Rect placement;  // left, top, right, bottom
+    void Clear() override {
+        ++clears;
+        drawings.clear();
+    }
+    void Line(float x1, float y1, float x2, float y2, Colour c) override {
+        drawings.push_back({Drawing::kLine, x1, y1, x2, y2, c});
+    }
+    void Circle(float x, float y, float r, Colour c) override {
+        drawings.push_back({Drawing::kCircle, x, y, r, 0.0f, c});
+    }
+    void Show() override { ++shows; }
+    void Place(int left, int top, int width, int height) override {
+        placed = true;
+        placement = {left, top, left + width, top + height};
+    }
+};
+
+class Options : public qjx::Options {
+public:
+    int trigger = 0;   // selected Option1 index, -1 for none
+    int fineTune = 0;  // selected Option2 index, -1 for none
+    int check2 = 1;
+    int check3 = 1;
+    bool Option1(int i) const override { return trigger == i; }
+    bool Option2(int i) const override { return fineTune == i; }
+    int Check2() const override { return check2; }
+    int Check3() const override { return check3; }
+};
+
+class Shell : public qjx::Shell {
+public:
+    std::wstring status = L"状态：";
+    bool trackerEnabled = false;
+    bool mainVisible = true;
+    int warnings = 0;
+    std::function<void()> duringWarning;  // runs while the modal box is "open"
+    void SetStatus(const std::wstring& t) override { status = t; }
+    void SetTrackerEnabled(bool on) override { trackerEnabled = on; }
+    void SetMainVisible(bool v) override { mainVisible = v; }
+    void ShowGreenWarning() override {
+        ++warnings;
+        if (duringWarning) duringWarning();
+    }
+};
+
+// A whole fake world with a fresh state record, ready to hand to the core.
+struct World {
+    AimState state;
+    Desktop desktop;
+    Pump pump;
+    Cursor cursor;
+    Overlay overlay;
+    Options options;
+    Shell shell;
+    Surfaces surfaces;
+    Platform platform{desktop, desktop, pump, cursor, overlay, options, shell, surfaces};
+
+    World() { FillBallRadiusTable(state); }
+};
+
+}  // namespace qjx::fake
