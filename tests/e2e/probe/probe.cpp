@@ -1,0 +1,156 @@
+// qjxprobe: answers one question about the Windows side for the end-to-end tests and exits. It reads
+// what a player or a screen reader could see: windows, their texts and rectangles, screen pixels, the
+// cursor and the registry. Output is UTF-8, one record per line, fields separated by tabs.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& w) {
+    if (w.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(std::size_t(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), int(w.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+std::wstring Text(HWND w) {
+    wchar_t buf[1024] = {};
+    // WM_GETTEXT, as accessibility tools read a control, rather than GetWindowText's cached caption.
+    SendMessageTimeoutW(w, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG, 2000, nullptr);
+    return buf;
+}
+
+std::wstring ClassOf(HWND w) {
+    wchar_t buf[256] = {};
+    GetClassNameW(w, buf, 256);
+    return buf;
+}
+
+void PrintWindow(const char* kind, HWND w) {
+    RECT r{};
+    GetWindowRect(w, &r);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
+    const LONG_PTR ex = GetWindowLongPtrW(w, GWL_EXSTYLE);
+    std::printf("%s\t%llu\t%lu\t%ld\t%ld\t%ld\t%ld\t%d\t%llx\t%llx\t%s\t%s\n", kind,
+                static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), pid, r.left, r.top, r.right,
+                r.bottom, IsWindowVisible(w) ? 1 : 0, static_cast<unsigned long long>(style),
+                static_cast<unsigned long long>(ex), Utf8(ClassOf(w)).c_str(), Utf8(Text(w)).c_str());
+}
+
+int Fail(const char* why) {
+    std::fprintf(stderr, "qjxprobe: %s\n", why);
+    return 2;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return Fail("usage: qjxprobe windows|children TITLE|pixel X Y|pixels X Y W H|cursor|"
+                              "reg-get NAME|reg-set NAME VALUE|reg-set-dword NAME N|reg-delete");
+    const std::wstring cmd = argv[1];
+    const wchar_t* key = L"Software\\沃岚软件\\沃岚台球助手";
+
+    if (cmd == L"windows") {  // every top-level window, in enumeration order
+        EnumWindows([](HWND w, LPARAM) -> BOOL { PrintWindow("top", w); return TRUE; }, 0);
+        return 0;
+    }
+    if (cmd == L"children" && argc >= 3) {  // the child windows of the top-level window with this title
+        HWND top = FindWindowW(nullptr, argv[2]);
+        if (!top) return Fail("no such window");
+        PrintWindow("top", top);
+        EnumChildWindows(top, [](HWND w, LPARAM) -> BOOL { PrintWindow("child", w); return TRUE; }, 0);
+        return 0;
+    }
+    if (cmd == L"pixel" && argc >= 4) {
+        HDC dc = GetDC(nullptr);
+        const COLORREF c = GetPixel(dc, _wtoi(argv[2]), _wtoi(argv[3]));
+        ReleaseDC(nullptr, dc);
+        std::printf("%06lx\n", static_cast<unsigned long>(c & 0xFFFFFF));
+        return 0;
+    }
+    if (cmd == L"pixels" && argc >= 6) {  // a rectangle of the screen, one row of 0xBBGGRR values a line
+        const int x = _wtoi(argv[2]), y = _wtoi(argv[3]), w = _wtoi(argv[4]), h = _wtoi(argv[5]);
+        if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return Fail("bad size");
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = -h;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        BitBlt(mem, 0, 0, w, h, screen, x, y, SRCCOPY);
+        GdiFlush();
+        const auto* px = static_cast<const std::uint32_t*>(bits);
+        for (int row = 0; row < h; ++row) {
+            for (int col = 0; col < w; ++col) {
+                const std::uint32_t v = px[row * w + col];  // 0x00RRGGBB in memory order B,G,R,A
+                const std::uint32_t c = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+                std::printf(col ? " %06x" : "%06x", c);
+            }
+            std::printf("\n");
+        }
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+        return 0;
+    }
+    if (cmd == L"cursor") {
+        POINT p{};
+        GetCursorPos(&p);
+        std::printf("%ld %ld\n", p.x, p.y);
+        return 0;
+    }
+    if (cmd == L"reg-get" && argc >= 3) {
+        HKEY k = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return Fail("no key");
+        DWORD type = 0, size = 0;
+        LONG rc = RegQueryValueExW(k, argv[2], nullptr, &type, nullptr, &size);
+        if (rc != ERROR_SUCCESS) {
+            RegCloseKey(k);
+            return Fail("no value");
+        }
+        std::vector<wchar_t> buf(size / sizeof(wchar_t) + 2, 0);
+        RegQueryValueExW(k, argv[2], nullptr, &type, reinterpret_cast<BYTE*>(buf.data()), &size);
+        RegCloseKey(k);
+        if (type != REG_SZ) {
+            std::printf("type:%lu\n", type);
+            return 0;
+        }
+        std::printf("%s\n", Utf8(buf.data()).c_str());
+        return 0;
+    }
+    if ((cmd == L"reg-set" || cmd == L"reg-set-dword") && argc >= 4) {
+        HKEY k = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+            return Fail("cannot create key");
+        LONG rc;
+        if (cmd == L"reg-set") {
+            std::wstring v = argv[3];
+            if (v.rfind(L"repeat:", 0) == 0) v = std::wstring(std::size_t(_wtoi(v.c_str() + 7)), L'1');
+            rc = RegSetValueExW(k, argv[2], 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+                                DWORD((v.size() + 1) * sizeof(wchar_t)));
+        } else {
+            const DWORD n = DWORD(_wtoi(argv[3]));
+            rc = RegSetValueExW(k, argv[2], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n), sizeof n);
+        }
+        RegCloseKey(k);
+        return rc == ERROR_SUCCESS ? 0 : Fail("cannot write");
+    }
+    if (cmd == L"reg-delete") {
+        RegDeleteKeyW(HKEY_CURRENT_USER, key);
+        return 0;
+    }
+    return Fail("unknown command");
+}

@@ -1,0 +1,198 @@
+"""Drives the real QJX.exe and the stand-in game under Wine, as a player would: XTest input through
+xdotool, and what a player sees read back through qjxprobe.exe (window texts and rectangles, screen
+pixels, the cursor, the registry). Needs DISPLAY and WINEPREFIX, which scripts/test sets up."""
+
+import os
+import subprocess
+import time
+import unittest
+from dataclasses import dataclass
+from pathlib import Path
+
+BUILD = Path(os.environ.get("QJX_BUILD", Path(__file__).resolve().parents[2] / "build" / "windows"))
+BIN = BUILD / "bin"
+GAME_TITLE = "QQGame-桌Q(2D桌球)角色版"
+MAIN_TITLE = "QJX"
+
+
+@dataclass
+class Win:
+    kind: str
+    hwnd: int
+    pid: int
+    left: int
+    top: int
+    right: int
+    bottom: int
+    visible: bool
+    style: int
+    exstyle: int
+    cls: str
+    text: str
+
+    @property
+    def width(self):
+        return self.right - self.left
+
+    @property
+    def height(self):
+        return self.bottom - self.top
+
+
+def wine(*args, timeout=60):
+    return subprocess.run(["wine", *map(str, args)], capture_output=True, timeout=timeout)
+
+
+def probe(*args):
+    r = wine(BIN / "qjxprobe.exe", *args)
+    return r.returncode, r.stdout.decode("utf-8", "replace")
+
+
+def _parse(out):
+    wins = []
+    for line in out.splitlines():
+        f = line.split("\t")
+        if len(f) < 12:
+            continue
+        wins.append(Win(f[0], int(f[1]), int(f[2]), int(f[3]), int(f[4]), int(f[5]), int(f[6]), f[7] == "1",
+                        int(f[8], 16), int(f[9], 16), f[10], "\t".join(f[11:])))
+    return wins
+
+
+def windows():
+    return _parse(probe("windows")[1])
+
+
+def find_window(title, visible_only=False):
+    for w in windows():
+        if w.text == title and (w.visible or not visible_only):
+            return w
+    return None
+
+
+def children(title):
+    rc, out = probe("children", title)
+    return _parse(out) if rc == 0 else []
+
+
+def pixel(x, y):
+    return int(probe("pixel", x, y)[1].strip(), 16)
+
+
+def pixels(x, y, w, h):
+    rows = probe("pixels", x, y, w, h)[1].split("\n")
+    return [[int(v, 16) for v in row.split()] for row in rows if row.strip()]
+
+
+def cursor():
+    x, y = probe("cursor")[1].split()
+    return int(x), int(y)
+
+
+def reg_get(name):
+    rc, out = probe("reg-get", name)
+    return out.strip() if rc == 0 else None
+
+
+def reg_set(name, value):
+    probe("reg-set", name, value)
+
+
+def reg_set_dword(name, value):
+    probe("reg-set-dword", name, value)
+
+
+def reg_delete():
+    probe("reg-delete")
+
+
+def xdo(*args):
+    subprocess.run(["xdotool", *map(str, args)], check=True, timeout=30)
+
+
+def move(x, y):
+    xdo("mousemove", "--sync", x, y)
+
+
+def click(x, y, button=1):
+    move(x, y)
+    xdo("click", button)
+
+
+def key(name):
+    xdo("key", name)
+
+
+def wait_until(predicate, timeout=8.0, interval=0.1, what="condition"):
+    """Polls until predicate() returns something true; returns it, or fails the test on timeout."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        last = predicate()
+        if last:
+            return last
+        time.sleep(interval)
+    raise AssertionError(f"timed out waiting for {what} (last: {last!r})")
+
+
+def status_text():
+    for c in children(MAIN_TITLE):
+        if c.text.startswith("状态："):
+            return c.text
+    return None
+
+
+def running(name):
+    r = subprocess.run(["pgrep", "-f", name], capture_output=True)
+    return r.returncode == 0
+
+
+def kill_all():
+    for name in ("QJX.exe", "standin.exe"):
+        subprocess.run(["pkill", "-9", "-f", name], capture_output=True)
+    deadline = time.monotonic() + 10
+    while (running("QJX.exe") or running("standin.exe")) and time.monotonic() < deadline:
+        time.sleep(0.1)
+
+
+class Programs:
+    """Starts QJX.exe and stand-in games; kills whatever is left when the test ends."""
+
+    def __init__(self):
+        self.procs = []
+
+    def start(self, exe, *args, cwd=None):
+        p = subprocess.Popen(["wine", str(exe), *map(str, args)], stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, cwd=cwd)
+        self.procs.append(p)
+        return p
+
+    def qjx(self, *args, exe=None):
+        p = self.start(exe or BIN / "QJX.exe", *args)
+        wait_until(lambda: find_window(MAIN_TITLE, visible_only=True), what="the QJX window")
+        return p
+
+    def game(self, *args):
+        p = self.start(BIN / "standin.exe", *args)
+        return p
+
+    def close(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+        kill_all()
+        for p in self.procs:
+            try:
+                p.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                pass
+        self.procs.clear()
+
+
+class E2ETestCase(unittest.TestCase):
+    def setUp(self):
+        kill_all()
+        reg_delete()
+        move(5, 5)
+        self.programs = Programs()
+        self.addCleanup(self.programs.close)
