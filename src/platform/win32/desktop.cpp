@@ -1,0 +1,58 @@
+#include "platform/win32/desktop.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/handles.h"
+
+namespace qjx::win32 {
+namespace {
+
+HWND ToHwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM param) noexcept {
+    try {
+        reinterpret_cast<std::vector<WindowHandle>*>(param)->push_back(reinterpret_cast<WindowHandle>(window));
+        return TRUE;
+    } catch (...) {
+        return FALSE;  // out of memory: an exception must not unwind through user32's frames
+    }
+}
+
+}  // namespace
+
+WindowHandle Win32Desktop::FindTopLevelWindow(std::wstring_view title) {
+    const std::wstring text(title);  // FindWindowW needs a terminated string
+    // The W call: the narrow one would pass the Chinese title through the ANSI code page.
+    return reinterpret_cast<WindowHandle>(FindWindowW(nullptr, text.c_str()));
+}
+
+std::uint32_t Win32Desktop::WindowProcessId(WindowHandle window) {
+    DWORD pid = 0;
+    if (window == 0 || GetWindowThreadProcessId(ToHwnd(window), &pid) == 0) return 0;
+    return pid;
+}
+
+void Win32Desktop::EnumTopLevelWindows(const std::function<void(WindowHandle)>& visit) {
+    // The handles are gathered first and visited afterwards, so `visit` may take any time and even
+    // throw without running inside EnumWindows; the order stays the platform's.
+    std::vector<WindowHandle> windows;
+    windows.reserve(256);
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    for (WindowHandle window : windows) visit(window);
+}
+
+bool Win32Desktop::WindowRect(WindowHandle window, Rect& rect) {
+    RECT r;
+    if (window == 0 || !GetWindowRect(ToHwnd(window), &r)) return false;
+    rect = {r.left, r.top, r.right, r.bottom};
+    return true;
+}
+
+Colour Win32Desktop::ScreenPixel(int x, int y) {
+    WindowDc screen(nullptr);
+    if (!screen) return kInvalidColour;
+    return GetPixel(screen.get(), x, y);  // COLORREF is 0x00BBGGRR; CLR_INVALID off the screen
+}
+
+}  // namespace qjx::win32

@@ -1,1 +1,0 @@
-namespace qjx::win32 {}

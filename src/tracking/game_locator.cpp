@@ -1,0 +1,52 @@
+#include "tracking/game_locator.h"
+
+#include "shell/numeric.h"
+
+namespace qjx {
+
+void FindGameProcess(AimState& state, Desktop& desktop) {
+    state.GameProcessId = 0;
+    const WindowHandle window = desktop.FindTopLevelWindow(kGameTitle);
+    if (window != 0) state.GameProcessId = desktop.WindowProcessId(window);
+}
+
+bool GameNotMinimized(Desktop& desktop) {
+    Rect rect;  // stays all zeros when there is no window or its rectangle cannot be read
+    const WindowHandle window = desktop.FindTopLevelWindow(kGameTitle);
+    if (window != 0) desktop.WindowRect(window, rect);
+    return rect.left != kMinimisedLeft;
+}
+
+void MeasureGameWindows(AimState& state, Desktop& desktop, std::uint32_t processId) {
+    state.EnumProcessId = static_cast<std::int32_t>(processId);
+    desktop.EnumTopLevelWindows([&](WindowHandle window) { GameWindowEnumProc(state, desktop, window); });
+    state.WindowFoundMark.clear();
+}
+
+bool GameWindowEnumProc(AimState& state, Desktop& desktop, WindowHandle window) {
+    if (desktop.WindowProcessId(window) != static_cast<std::uint32_t>(state.EnumProcessId)) return true;
+    if (state.WindowFoundMark == kWindowFoundMark) return true;
+    if (IsTableWindowDescription(DescribeWindow(state, desktop, window))) state.WindowFoundMark = kWindowFoundMark;
+    return true;
+}
+
+std::wstring DescribeWindow(AimState& state, Desktop& desktop, WindowHandle window) {
+    Rect rect;
+    if (!desktop.WindowRect(window, rect)) return {};
+    // Differences are taken in 64 bits and clamped into the 16-bit fields: a wrapped width would put
+    // the probes and the overlay on the far side of the screen.
+    const std::int64_t width = std::int64_t(rect.right) - rect.left;
+    const std::int64_t height = std::int64_t(rect.bottom) - rect.top;
+    state.GameLeft = Saturate16(rect.left);
+    state.GameTop = Saturate16(rect.top);
+    state.GameWidth = Saturate16(width);
+    state.GameHeight = Saturate16(height);
+    return L" x:" + std::to_wstring(rect.left) + L" y:" + std::to_wstring(rect.top) + L" " +
+           std::to_wstring(width) + L" " + std::to_wstring(height) + L" ";
+}
+
+bool IsTableWindowDescription(const std::wstring& description) {
+    return description.find(L"1024") != std::wstring::npos || description.find(L"800") != std::wstring::npos;
+}
+
+}  // namespace qjx

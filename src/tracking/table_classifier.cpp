@@ -1,0 +1,62 @@
+#include "tracking/table_classifier.h"
+
+#include <cmath>
+
+#include "shell/numeric.h"
+
+namespace qjx {
+
+const PocketGeometry kPocketGeometry[5] = {
+    {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+    {{35, 400, 765}, {58, 50, 58}, {430, 438, 430}},   // snooker, normal window
+    {{44, 513, 981}, {67, 58, 67}, {544, 553, 544}},   // snooker, enlarged window
+    {{56, 400, 743}, {81, 72, 81}, {412, 418, 412}},   // 8/9-ball, normal window
+    {{72, 512, 952}, {95, 83, 95}, {520, 530, 520}},   // 8/9-ball, enlarged window
+};
+
+KindProbeResult MatchKindProbe(Colour c) {
+    switch (c) {
+        case kSnookerNormalColour: return {KindProbeVerdict::Recognised, SnookerNormal};
+        case kSnookerEnlargedColour: return {KindProbeVerdict::Recognised, SnookerEnlarged};
+        case kPoolNormalColour: return {KindProbeVerdict::Recognised, PoolNormal};
+        case kPoolEnlargedColour: return {KindProbeVerdict::NeedsPoolProbe, PoolEnlarged};
+        default: break;
+    }
+    for (Colour cloth : kNonGreenClothColours)
+        if (c == cloth) return {KindProbeVerdict::NonGreenCloth, NoTable};
+    return {KindProbeVerdict::Unrecognised, UnknownTable};
+}
+
+void FillPockets(AimState& state, std::uint8_t kind) {
+    if (!AimableKind(kind)) return;
+    const PocketGeometry& g = kPocketGeometry[kind];
+    for (int i = 0; i < 3; ++i) {
+        state.PocketX[1 + i] = Add16(state.TableLeft, g.x[i]);
+        state.PocketX[4 + i] = Add16(state.TableLeft, g.x[i]);
+        state.PocketY[1 + i] = Add16(state.TableTop, g.top[i]);
+        state.PocketY[4 + i] = Add16(state.TableTop, g.bottom[i]);
+    }
+}
+
+int OverlayHeight(const AimState& state) {
+    // Summed in single precision as the radius is stored: 438 + 10.2f + 2 must round like 450.2f does.
+    float height = static_cast<float>(state.PocketY[5]) + state.BallRadius;
+    height = height + 2.0f;
+    if (!std::isfinite(height)) return 0;
+    const double rounded = RoundHalfEven(static_cast<double>(height));
+    if (rounded < 0.0) return 0;
+    if (rounded > 1e6) return 1000000;  // a radius measured as nonsense must not ask for a giant window
+    return static_cast<int>(rounded);
+}
+
+const wchar_t* KindStatus(std::uint8_t kind) {
+    switch (kind) {
+        case SnookerNormal: return L"状态：斯诺克原始窗口";
+        case SnookerEnlarged: return L"状态：斯诺克放大窗口";
+        case PoolNormal: return L"状态：8,9球原始窗口";
+        case PoolEnlarged: return L"状态：8,9球放大窗口";
+        default: return L"";
+    }
+}
+
+}  // namespace qjx
