@@ -1,2 +1,186 @@
-// Placeholder until the renderer lands.
-namespace qjx::standin {}
+#include "standin/render/table_render.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace qjx::standin {
+namespace {
+
+// Colours are 0x00BBGGRR like everywhere in the program.
+constexpr Colour kBodyColour = 0x3C3026;       // window background around the table
+constexpr Colour kTitleLineColour = 0x9A7A2E;  // the title band's lower edge
+constexpr Colour kButtonColour = 0xB08E3C;     // the title band's two buttons
+constexpr Colour kGlyphColour = 0x4A3406;
+constexpr Colour kRailEdgeColour = 0x0C0A08;   // a thin dark line round the rail
+constexpr Colour kPocketColour = 0x0E0E0E;
+constexpr Colour kPocketRimColour = 0x2A2A2A;
+constexpr Colour kGreenCloth = 0x2F8F2A;
+constexpr Colour kGreenCushion = 0x237022;
+constexpr Colour kBlueCloth = 0x8F5A2A;
+constexpr Colour kBlueCushion = 0x70461F;
+constexpr Colour kOtherPoolRail = 0x2A4E80;    // kind 4's rail on a non-green cloth: no pool confirmation
+constexpr Colour kPanelColour = 0x2A221B;
+constexpr Colour kBarColour = 0x5A5A5A;
+constexpr Colour kBarFillColour = 0x1E1EB4;
+// The game's non-green kind-probe colours, one picked per kind.
+constexpr Colour kNonGreenProbe[5] = {0, 0x1F1716, 0x425C94, 0x415D92, 0x161310};
+constexpr Colour kBallColours[] = {0xF0F0F0, 0x1C1CC8, 0x20D0F0, 0xC04020, 0x101010,
+                                   0xA080F0, 0x204070, 0x30A030, 0x1080F0, 0x802080};
+
+constexpr int kTitleHeight = 24;
+constexpr int kRailCorner = 14;
+
+const TableLayout kLayouts[5] = {
+    {800, 600, {35, 400, 765}, {58, 50, 58}, {430, 438, 430}, 10.2, {3, 26, 797, 462}},
+    {800, 600, {35, 400, 765}, {58, 50, 58}, {430, 438, 430}, 10.2, {3, 26, 797, 462}},
+    {1024, 768, {44, 513, 981}, {67, 58, 67}, {544, 553, 544}, 13.2, {1, 24, 1024, 587}},
+    {800, 600, {56, 400, 743}, {81, 72, 81}, {412, 418, 412}, 12.6, {4, 27, 796, 464}},
+    {1024, 768, {72, 512, 952}, {95, 83, 95}, {520, 530, 520}, 16.0, {4, 40, 1020, 588}},
+};
+
+int ValidKind(int kind) { return kind >= 1 && kind <= 4 ? kind : 1; }
+
+void FillRect(Image& img, int left, int top, int right, int bottom, Colour c) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, img.width);
+    bottom = std::min(bottom, img.height);
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) img.At(x, y) = c;
+}
+
+// A rectangle with quarter-circle corners of radius `r`.
+void FillRoundRect(Image& img, const Rect& rc, int r, Colour c) {
+    for (int y = std::max(rc.top, 0); y < std::min(rc.bottom, img.height); ++y) {
+        for (int x = std::max(rc.left, 0); x < std::min(rc.right, img.width); ++x) {
+            const int cx = x < rc.left + r ? rc.left + r : (x >= rc.right - r ? rc.right - 1 - r : x);
+            const int cy = y < rc.top + r ? rc.top + r : (y >= rc.bottom - r ? rc.bottom - 1 - r : y);
+            const int dx = x - cx, dy = y - cy;
+            if (dx * dx + dy * dy <= r * r) img.At(x, y) = c;
+        }
+    }
+}
+
+void FillDisc(Image& img, int cx, int cy, int r, Colour c) {
+    for (int y = cy - r; y <= cy + r; ++y)
+        for (int x = cx - r; x <= cx + r; ++x)
+            if (img.Contains(x, y) && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) img.At(x, y) = c;
+}
+
+Colour Lighten(Colour c) {
+    Colour out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const Colour ch = (c >> shift) & 0xFF;
+        out |= ((ch + 0xFF) / 2) << shift;
+    }
+    return out;
+}
+
+void DrawTitleBand(Image& img) {
+    FillRect(img, 0, 0, img.width, kTitleHeight - 1, kFrameColour);
+    FillRect(img, 0, kTitleHeight - 1, img.width, kTitleHeight, kTitleLineColour);
+    // Minimise and close buttons at the right end.
+    for (int i = 0; i < 2; ++i) {
+        const int left = img.width - 44 + 22 * i;
+        FillRect(img, left, 4, left + 16, 20, kButtonColour);
+        if (i == 0) {
+            FillRect(img, left + 4, 14, left + 12, 16, kGlyphColour);
+        } else {
+            for (int d = 0; d < 8; ++d) {
+                img.At(left + 4 + d, 8 + d) = kGlyphColour;
+                img.At(left + 11 - d, 8 + d) = kGlyphColour;
+            }
+        }
+    }
+}
+
+void DrawBottomPanel(Image& img, int top) {
+    FillRect(img, 0, top + 8, img.width, img.height - 8, kPanelColour);
+    const int barLeft = img.width / 2 - 150, barTop = img.height - 48;
+    FillRect(img, barLeft, barTop, barLeft + 300, barTop + 16, kBarColour);
+    FillRect(img, barLeft + 2, barTop + 2, barLeft + 120, barTop + 14, kBarFillColour);
+}
+
+}  // namespace
+
+const TableLayout& LayoutOf(int kind) { return kLayouts[ValidKind(kind)]; }
+
+Colour KindProbeColour(const Scene& scene) {
+    const int kind = ValidKind(scene.kind);
+    if (scene.probe) return *scene.probe;
+    switch (scene.cloth) {
+    case Cloth::Green: return kKindColours[kind];
+    case Cloth::NonGreen: return kNonGreenProbe[kind];
+    case Cloth::Unknown: return kKindColours[kind] ^ 0x010000;  // one bit off: matches nothing
+    }
+    return kKindColours[kind];
+}
+
+Image RenderTable(const Scene& scene) {
+    const int kind = ValidKind(scene.kind);
+    const TableLayout& t = kLayouts[kind];
+    const bool green = scene.cloth == Cloth::Green;
+    const Colour probe = KindProbeColour(scene);
+    // On the enlarged pool table the kind probe lies above the rail, on the dark window background, and
+    // the rail itself carries the confirming colour.
+    const Colour background = kind == 4 ? probe : kBodyColour;
+    const Colour rail = kind == 4 ? (green ? kPoolConfirmColour : kOtherPoolRail) : probe;
+
+    Image img(t.windowWidth, t.windowHeight, background);
+    DrawTitleBand(img);
+    DrawBottomPanel(img, t.rail.bottom);
+
+    FillRoundRect(img, t.rail, kRailCorner, kRailEdgeColour);
+    const Rect railInner{t.rail.left + 1, t.rail.top + 1, t.rail.right - 1, t.rail.bottom - 1};
+    FillRoundRect(img, railInner, kRailCorner - 1, rail);
+
+    // The bed (cushions and cloth) reaches a little beyond the corner pockets; the cushions are about a
+    // ball radius wide.
+    const int r = int(t.ballRadius);
+    const int edge = r / 2 + 1;
+    const int left = t.pocketX[0] - edge, right = t.pocketX[2] + edge + 1;
+    const int top = t.pocketTopY[0] - edge, bottom = t.pocketBottomY[0] + edge + 1;
+    FillRect(img, left, top, right, bottom, green ? kGreenCushion : kBlueCushion);
+    FillRect(img, left + r, top + r, right - r, bottom - r, green ? kGreenCloth : kBlueCloth);
+
+    const int pocketRadius = r + r / 2 + 1;
+    for (int i = 0; i < 3; ++i) {
+        for (const int y : {t.pocketTopY[i], t.pocketBottomY[i]}) {
+            FillDisc(img, t.pocketX[i], y, pocketRadius + 2, kPocketRimColour);
+            FillDisc(img, t.pocketX[i], y, pocketRadius, kPocketColour);
+        }
+    }
+
+    // Balls go on last. No ball pixel may equal the bare table beneath it, or the locator would take it
+    // for cloth: such a pixel is nudged by one step of red.
+    const Image bare = scene.balls.empty() ? Image() : img;
+    const double r2 = t.ballRadius * t.ballRadius;
+    const double hr = t.ballRadius / 3.0, hr2 = (t.ballRadius / 4.0) * (t.ballRadius / 4.0);
+    for (std::size_t i = 0; i < scene.balls.size(); ++i) {
+        const Ball& b = scene.balls[i];
+        const Colour body = b.colour ? (*b.colour & 0xFFFFFF) : kBallColours[i % std::size(kBallColours)];
+        const Colour shine = Lighten(body);
+        const int reach = int(t.ballRadius) + 1;
+        for (int dy = -reach; dy <= reach; ++dy) {
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const int x = b.x + dx, y = b.y + dy;
+                if (!img.Contains(x, y) || double(dx * dx + dy * dy) > r2) continue;
+                const double hx = dx + hr, hy = dy + hr;
+                Colour c = hx * hx + hy * hy <= hr2 ? shine : body;
+                if (c == bare.At(x, y)) c ^= 0x000001;
+                img.At(x, y) = c;
+            }
+        }
+    }
+    return img;
+}
+
+Image RenderTemplate(int kind) {
+    const Image full = RenderTable(Scene{ValidKind(kind), Cloth::Green, std::nullopt, {}});
+    const int height = LayoutOf(kind).rail.bottom;
+    Image out(full.width, height);
+    std::copy(full.pixels.begin(), full.pixels.begin() + std::ptrdiff_t(full.width) * height, out.pixels.begin());
+    return out;
+}
+
+}  // namespace qjx::standin

@@ -1,0 +1,157 @@
+#include "standin/render/scene_args.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace qjx::standin {
+namespace {
+
+bool ParseInt(std::string_view s, int& out) {
+    if (s.empty()) return false;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool ParseColour(std::string_view s, Colour& out) {
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s.remove_prefix(2);
+    if (s.empty() || s.size() > 6) return false;
+    unsigned value = 0;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, value, 16);
+    if (ec != std::errc() || p != end) return false;
+    out = Colour(value);
+    return true;
+}
+
+std::vector<std::string_view> SplitCommas(std::string_view s) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = s.find(',', start);
+        parts.push_back(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+        if (comma == std::string_view::npos) return parts;
+        start = comma + 1;
+    }
+}
+
+bool ParseInts(std::string_view s, std::size_t count, int* out) {
+    const auto parts = SplitCommas(s);
+    if (parts.size() != count) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!ParseInt(parts[i], out[i])) return false;
+    return true;
+}
+
+std::string Hex(Colour c) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%06X", unsigned(c & 0xFFFFFF));
+    return buf;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitTokens(std::string_view text) {
+    std::vector<std::string> tokens;
+    std::string current;
+    bool comment = false;
+    for (const char ch : text) {
+        if (ch == '\n' || ch == '\r') comment = false;
+        if (comment) continue;
+        if (ch == '#') {
+            comment = true;
+        } else if (ch != ' ' && ch != '\t' && ch != '\n' && ch != '\r') {
+            current += ch;
+            continue;
+        }
+        if (!current.empty()) tokens.push_back(std::move(current));
+        current.clear();
+    }
+    if (!current.empty()) tokens.push_back(std::move(current));
+    return tokens;
+}
+
+std::optional<std::string> ApplyTokens(const std::vector<std::string>& tokens, LaunchOptions& options,
+                                       bool runtime) {
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const std::string& name = tokens[i];
+        const bool hasValue = i + 1 < tokens.size();
+        const std::string_view value = hasValue ? std::string_view(tokens[i + 1]) : std::string_view();
+        auto bad = [&](const char* what) { return name + ": " + what; };
+
+        if (name == "--send") {
+            if (runtime) return bad("not here");
+            options.send = true;
+            options.sendTokens.assign(tokens.begin() + std::ptrdiff_t(i) + 1, tokens.end());
+            return std::nullopt;
+        }
+        if (name == "--minimized" || name == "--aux" || name == "--close") {
+            if (runtime) return bad("only on the command line");
+            (name == "--minimized" ? options.minimized : name == "--aux" ? options.aux : options.close) = true;
+            continue;
+        }
+        if (!hasValue) return bad("needs a value");
+        ++i;
+        if (name == "--kind") {
+            int kind = 0;
+            if (!ParseInt(value, kind) || kind < 1 || kind > 4) return bad("expects 1, 2, 3 or 4");
+            options.scene.kind = kind;
+        } else if (name == "--ball") {
+            const auto parts = SplitCommas(value);
+            Ball ball;
+            if (parts.size() < 2 || parts.size() > 3 || !ParseInt(parts[0], ball.x) || !ParseInt(parts[1], ball.y))
+                return bad("expects X,Y or X,Y,0xBBGGRR");
+            if (parts.size() == 3) {
+                Colour c = 0;
+                if (!ParseColour(parts[2], c)) return bad("expects X,Y or X,Y,0xBBGGRR");
+                ball.colour = c;
+            }
+            options.scene.balls.push_back(ball);
+        } else if (name == "--cloth") {
+            if (value == "green") options.scene.cloth = Cloth::Green;
+            else if (value == "nongreen") options.scene.cloth = Cloth::NonGreen;
+            else if (value == "unknown") options.scene.cloth = Cloth::Unknown;
+            else return bad("expects green, nongreen or unknown");
+        } else if (name == "--probe") {
+            Colour c = 0;
+            if (!ParseColour(value, c)) return bad("expects 0xBBGGRR");
+            options.scene.probe = c;
+        } else if (name == "--at") {
+            int xy[2];
+            if (!ParseInts(value, 2, xy)) return bad("expects X,Y");
+            options.at = Point{xy[0], xy[1]};
+        } else if (name == "--blocker") {
+            if (runtime) return bad("only on the command line");
+            int v[4];
+            if (!ParseInts(value, 4, v) || v[2] <= 0 || v[3] <= 0) return bad("expects X,Y,W,H with W, H > 0");
+            options.blocker = Rect{v[0], v[1], v[0] + v[2], v[1] + v[3]};
+        } else if (name == "--scene") {
+            if (runtime) return bad("only on the command line");
+            options.sceneFiles.emplace_back(value);
+        } else {
+            return name + ": unknown option";
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ApplySceneLine(std::string_view line, LaunchOptions& options) {
+    LaunchOptions next = options;
+    next.scene = Scene{options.scene.kind, Cloth::Green, std::nullopt, {}};
+    if (auto error = ApplyTokens(SplitTokens(line), next, true)) return error;
+    options = std::move(next);
+    return std::nullopt;
+}
+
+std::string FormatScene(const Scene& scene) {
+    std::string out = "--kind " + std::to_string(scene.kind);
+    if (scene.cloth != Cloth::Green) out += scene.cloth == Cloth::NonGreen ? " --cloth nongreen" : " --cloth unknown";
+    if (scene.probe) out += " --probe " + Hex(*scene.probe);
+    for (const Ball& b : scene.balls) {
+        out += " --ball " + std::to_string(b.x) + "," + std::to_string(b.y);
+        if (b.colour) out += "," + Hex(*b.colour);
+    }
+    return out;
+}
+
+}  // namespace qjx::standin

@@ -1,0 +1,54 @@
+#pragma once
+// The stand-in's command language: the same tokens on the command line, in a scene file and in a scene
+// line sent to the running window.
+//
+//   --kind N              table kind 1..4 (window 800x600 for 1 and 3, 1024x768 for 2 and 4)
+//   --ball X,Y[,COLOUR]   a ball centred on window-relative pixel (X, Y); COLOUR is 0xBBGGRR hex
+//   --cloth green|nongreen|unknown
+//   --probe COLOUR        the colour shown at the kind probe (400, 30), overriding the cloth's
+//   --at X,Y              the window's top-left corner on the screen
+//   --minimized           start minimised                       (command line only)
+//   --aux                 also own a hidden auxiliary window      (command line only)
+//   --blocker X,Y,W,H     show a plain covering window instead    (command line only)
+//   --scene FILE          read more tokens from FILE               (command line only)
+//   --send ...            pass the remaining tokens to the running stand-in and exit
+//   --close               ask the running stand-in to close and exit
+// In a file, '#' starts a comment that runs to the end of the line.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/types.h"
+#include "standin/render/table_render.h"
+
+namespace qjx::standin {
+
+struct LaunchOptions {
+    Scene scene;
+    std::optional<Point> at;  // absent: the program's default place
+    bool minimized = false;
+    bool aux = false;
+    std::optional<Rect> blocker;  // left, top, right, bottom
+    std::vector<std::string> sceneFiles;
+    bool send = false;                   // hand `sendTokens` to the running stand-in
+    std::vector<std::string> sendTokens;
+    bool close = false;
+};
+
+// Splits a line or a file into tokens at white space, dropping comments.
+std::vector<std::string> SplitTokens(std::string_view text);
+
+// Applies tokens to `options`. With `runtime` set only the scene tokens and --at are allowed (what a
+// running window can change). Returns an error text, or nothing when every token was understood.
+std::optional<std::string> ApplyTokens(const std::vector<std::string>& tokens, LaunchOptions& options,
+                                       bool runtime = false);
+
+// A scene line for a running window: the scene is replaced by a fresh one of the same kind (unless the
+// line names another) with only the line's balls; --at moves the window.
+std::optional<std::string> ApplySceneLine(std::string_view line, LaunchOptions& options);
+
+// Writes `scene` back as tokens that ApplyTokens reads into an equal scene.
+std::string FormatScene(const Scene& scene);
+
+}  // namespace qjx::standin

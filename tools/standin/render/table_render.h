@@ -1,0 +1,63 @@
+#pragma once
+// The stand-in game's picture: the whole game window drawn pixel for pixel from a scene, identically on
+// every platform, so tests and the table templates agree with what the stand-in window shows.
+#include <optional>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace qjx::standin {
+
+// Window-relative points the tracker reads, and the colours the game shows there.
+inline constexpr Point kFrameProbe{10, 15};
+inline constexpr Point kKindProbe{400, 30};
+inline constexpr Point kPoolProbe{36, 150};
+inline constexpr Colour kFrameColour = 0x7C5B0F;
+inline constexpr Colour kPoolConfirmColour = 0x265A9A;
+inline constexpr Colour kKindColours[5] = {0, 0x1A394E, 0x4F598D, 0x415C94, 0x161310};
+
+enum class Cloth {
+    Green,     // the table as recognised
+    NonGreen,  // another cloth colour: the kind probe shows one of the game's non-green colours
+    Unknown,   // the kind probe shows a colour of no table (one bit off the kind's own)
+};
+
+struct Ball {
+    int x = 0;  // centre, window-relative whole pixels
+    int y = 0;
+    std::optional<Colour> colour;  // 0x00BBGGRR; a colour of the default set when absent
+    friend bool operator==(const Ball&, const Ball&) = default;
+};
+
+struct Scene {
+    int kind = 1;  // 1..4: geometry, window size and colours
+    Cloth cloth = Cloth::Green;
+    std::optional<Colour> probe;  // overrides the colour shown at the kind probe
+    std::vector<Ball> balls;
+    friend bool operator==(const Scene&, const Scene&) = default;
+};
+
+struct TableLayout {
+    int windowWidth;
+    int windowHeight;
+    int pocketX[3];        // pockets 1, 2, 3 (and 4, 5, 6)
+    int pocketTopY[3];     // pockets 1, 2, 3
+    int pocketBottomY[3];  // pockets 4, 5, 6
+    double ballRadius;     // nominal
+    Rect rail;             // the wooden frame's outer edge; its bottom is the template's height
+};
+
+// The layout of kind 1..4; kinds outside that range are treated as 1.
+const TableLayout& LayoutOf(int kind);
+
+// The colour the scene shows at the kind probe.
+Colour KindProbeColour(const Scene& scene);
+
+// The whole game window, windowWidth x windowHeight.
+Image RenderTable(const Scene& scene);
+
+// The bare table of `kind` (green cloth, no balls) cut to the template size: the window from its top edge
+// down to the bottom rail.
+Image RenderTemplate(int kind);
+
+}  // namespace qjx::standin
