@@ -1,0 +1,144 @@
+#include "aim/aim_tracker.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "aim/aim_solver.h"
+#include "shell/numeric.h"
+
+namespace qjx {
+namespace {
+
+constexpr Colour kRed = 0x0000FF;
+constexpr Colour kYellow = 0x00FFFF;
+constexpr Colour kCyan = 0xFFFF00;
+constexpr Colour kMagenta = 0xFF00FF;
+
+float F(std::int64_t v) { return static_cast<float>(v); }
+
+double Distance(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) {
+    const double dx = static_cast<double>(x1 - x2);
+    const double dy = static_cast<double>(y1 - y2);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// One-cushion rebound lines between the last two balls: each ball to the mirror image of the other in
+// each cushion line. Mirrors are integer sums wider than the 16-bit pocket fields, so they cannot wrap.
+void DrawReboundLines(const AimState& s, Overlay& overlay) {
+    const std::int64_t bx = s.BallX, by = s.BallY, px = s.PrevBallX, py = s.PrevBallY;
+    const std::int64_t top = s.PocketY[1], bottom = s.PocketY[4], left = s.PocketX[1], right = s.PocketX[3];
+    overlay.Line(F(bx), F(by), F(px), F(2 * top - py), kYellow);
+    overlay.Line(F(bx), F(by), F(px), F(2 * bottom - py), kYellow);
+    overlay.Line(F(bx), F(by), F(2 * left - px), F(py), kYellow);
+    overlay.Line(F(bx), F(by), F(2 * right - px), F(py), kYellow);
+    overlay.Line(F(px), F(py), F(bx), F(2 * top - by), kYellow);
+    overlay.Line(F(px), F(py), F(bx), F(2 * bottom - by), kYellow);
+    overlay.Line(F(px), F(py), F(2 * left - bx), F(by), kYellow);
+    overlay.Line(F(px), F(py), F(2 * right - bx), F(by), kYellow);
+    overlay.Line(F(px), F(py), F(bx), F(by), kMagenta);
+}
+
+void PlaceCursorOnContact(const AimState& s, Cursor& cursor, int n) {
+    cursor.MoveTo(Add16(s.GhostX[n], s.GameLeft, s.AimPointX), Add16(s.GhostY[n], s.GameTop, s.AimPointY));
+}
+
+void ReAim(AimState& s, Platform& p, float r, std::int32_t cx, std::int32_t cy) {
+    const int b = s.BestPocket;
+    const bool draw = p.options.Check2() == 1;
+
+    // The contact point of the target chosen so far, recomputed from the ball. A ball lying on the target
+    // gives no direction, and a point beyond the 16-bit fields has nowhere to go: both keep the old value.
+    const double d = Distance(s.BallX, s.BallY, s.PocketX[b], s.PocketY[b]);
+    if (d != 0.0) {
+        const double twoR = static_cast<double>(r + r);
+        const double gx = twoR * static_cast<double>(std::int64_t{s.BallX} - s.PocketX[b]) / d + s.BallX;
+        const double gy = twoR * static_cast<double>(std::int64_t{s.BallY} - s.PocketY[b]) / d + s.BallY;
+        if (auto v = ToInt16(gx)) s.GhostX[b] = *v;
+        if (auto v = ToInt16(gy)) s.GhostY[b] = *v;
+    }
+
+    // The best distance is kept as a rounded integer, so a later point a fraction farther than an earlier
+    // one can still win; the chained target takes part.
+    std::int16_t best = 1000;
+    int found = 0;
+    for (s.PocketIndex = 0; s.PocketIndex < kTargets; ++s.PocketIndex) {
+        const int i = s.PocketIndex;
+        const double dist = Distance(cx, cy, s.GhostX[i], s.GhostY[i]);
+        if (dist < best) {
+            best = static_cast<std::int16_t>(RoundHalfEven(dist));
+            found = i;
+        }
+    }
+
+    if (draw) p.overlay.Line(s.PocketX[b], s.PocketY[b], s.GhostX[b], s.GhostY[b], kRed);
+    s.BestPocket = static_cast<std::int16_t>(found);
+    const int n = found;
+    if (draw) p.overlay.Line(s.PocketX[n], s.PocketY[n], s.GhostX[n], s.GhostY[n], kCyan);
+    if (n == 0 && draw) p.overlay.Circle(s.PocketX[0], s.PocketY[0], r, kYellow);
+    if (p.options.Check3() == 1) PlaceCursorOnContact(s, p.cursor, n);
+    s.Pocket0X = s.GhostX[n];
+    s.Pocket0Y = s.GhostY[n];
+    if (draw) {
+        for (int i = 1; i < kTargets; ++i) {
+            p.overlay.Circle(s.PocketX[i], s.PocketY[i], r, kRed);
+            p.overlay.Circle(s.GhostX[i], s.GhostY[i], r, kRed);
+        }
+        p.overlay.Circle(s.GhostX[0], s.GhostY[0], r, kYellow);
+    }
+    s.AimShown = kTrue;
+}
+
+void LeaveAim(AimState& s, Platform& p) {
+    ClearAim(s, p);
+    s.AimPointX = 0;
+    s.AimPointY = 0;
+    s.TableLeft = 0;
+    s.TableTop = 0;
+}
+
+}  // namespace
+
+void TrackerTick(AimState& s, Platform& p) {
+    if (p.options.Check2() == 1 && s.GuideActive != 0) {
+        DrawReboundLines(s, p.overlay);
+        return;
+    }
+
+    p.overlay.Clear();
+    s.CursorPos = p.cursor.Position();
+    const Point cursor = s.CursorPos;
+    const std::int32_t cx = cursor.x - s.GameLeft;
+    const std::int32_t cy = cursor.y - s.GameTop;
+
+    const float r = s.BallRadius;
+    const float left = static_cast<float>(s.PocketX[1]) - r;
+    const float right = static_cast<float>(s.PocketX[3]) + r;
+    const float top = static_cast<float>(s.PocketY[2]) - r;
+    const float bottom = static_cast<float>(s.PocketY[5]) + r;
+    const float fx = static_cast<float>(cx), fy = static_cast<float>(cy);
+    if (!(fx > left && fx < right && fy > top && fy < bottom)) return;
+
+    if (p.options.Option1(0) && s.AimShown == 0) {
+        ComputeAim(s, p);
+        return;
+    }
+
+    const float ballDistance = static_cast<float>(Distance(cx, cy, s.BallX, s.BallY));
+    if (ballDistance < 3.0f * r)
+        ReAim(s, p, r, cx, cy);
+    else
+        LeaveAim(s, p);
+
+    // A cursor close to the chosen contact point is put exactly on it. The position is the one read above:
+    // the re-aim may have moved the real cursor since.
+    const int n = s.BestPocket;
+    const float snapDistance = static_cast<float>(
+        Distance(cursor.x, cursor.y, std::int64_t{s.GhostX[n]} + s.GameLeft, std::int64_t{s.GhostY[n]} + s.GameTop));
+    if (snapDistance < r) {
+        if (p.options.Check3() == 1) PlaceCursorOnContact(s, p.cursor, n);
+        s.Pocket0X = s.GhostX[n];
+        s.Pocket0Y = s.GhostY[n];
+    }
+}
+
+}  // namespace qjx

@@ -1,0 +1,22 @@
+#include "input/mouse_trigger.h"
+
+#include "aim/aim_solver.h"
+
+namespace qjx {
+
+void OnMouseEvent(AimState& state, Platform& platform, int code, std::uint32_t message) noexcept {
+    if (code < 0) return;
+
+    // Each step stands alone: whatever goes wrong in one, the next still runs and the event is passed on.
+    try {
+        if (message == kLeftButtonUp) ClearAim(state, platform);
+    } catch (...) {
+    }
+    try {
+        if (platform.options.Option1(1) && message == kRightButtonUp && state.AimShown == 0)
+            ComputeAim(state, platform);
+    } catch (...) {
+    }
+}
+
+}  // namespace qjx
