@@ -1,0 +1,106 @@
+#include "aim/aim_solver.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "aim/ball_locator.h"
+#include "aim/solver_contact.h"
+#include "shell/numeric.h"
+
+namespace qjx {
+namespace {
+
+constexpr Colour kRed = 0x0000FF;
+constexpr Colour kYellow = 0x00FFFF;
+constexpr Colour kCyan = 0xFFFF00;
+
+// Holds AimRunning for the whole of one ComputeAim, whichever way it returns.
+class AimRunningGuard {
+public:
+    explicit AimRunningGuard(AimState& state) : state_(state) { state_.AimRunning = true; }
+    ~AimRunningGuard() { state_.AimRunning = false; }
+    AimRunningGuard(const AimRunningGuard&) = delete;
+    AimRunningGuard& operator=(const AimRunningGuard&) = delete;
+
+private:
+    AimState& state_;
+};
+
+bool Ticked(int checkBox) { return checkBox == 1; }
+
+// Distance from the ball to target i and its contact point; a coordinate that cannot be formed (zero
+// distance, or outside 16 bits) keeps its previous value.
+double SolveTarget(AimState& state, int i, Point ballScreen) {
+    const std::int64_t dx = std::int64_t(state.BallX) - state.PocketX[i];
+    const std::int64_t dy = std::int64_t(state.BallY) - state.PocketY[i];
+    const double d = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
+    if (auto x = ContactCoordinate(state.BallRadius, dx, d, ballScreen.x, state.GameLeft)) state.GhostX[i] = *x;
+    if (auto y = ContactCoordinate(state.BallRadius, dy, d, ballScreen.y, state.GameTop)) state.GhostY[i] = *y;
+    return d;
+}
+
+}  // namespace
+
+void ComputeAim(AimState& state, Platform& platform) {
+    // A trigger handled in one of the locate's yields would start a locate inside the running one.
+    if (state.AimRunning) return;
+    AimRunningGuard running(state);
+
+    if (!AimableKind(state.TableKind)) return;
+    state.CursorPos = platform.cursor.Position();
+    const Point ball = LocateBall(state, platform, state.CursorPos);
+    if (!state.BallFound) return;
+
+    Overlay& overlay = platform.overlay;
+    overlay.Clear();
+    if (Ticked(platform.options.Check2()))
+        overlay.Circle(float(std::int64_t(ball.x) - state.GameLeft), float(std::int64_t(ball.y) - state.GameTop),
+                       state.BallRadius, kRed);
+
+    state.PrevBallX = state.BallX;
+    state.PrevBallY = state.BallY;
+    state.BallX = std::int32_t(std::int64_t(ball.x) - state.GameLeft);
+    state.BallY = std::int32_t(std::int64_t(ball.y) - state.GameTop);
+    state.AimShown = kTrue;
+
+    double bestDistance = 10000.0;
+    std::int16_t best = 0;
+    for (state.PocketIndex = 1; state.PocketIndex <= 6; ++state.PocketIndex) {
+        const int i = state.PocketIndex;
+        const double d = SolveTarget(state, i, ball);
+        if (Ticked(platform.options.Check2())) overlay.Circle(state.GhostX[i], state.GhostY[i], state.BallRadius, kRed);
+        if (d < bestDistance) {  // equal distances keep the lower pocket
+            bestDistance = d;
+            best = std::int16_t(i);
+        }
+    }
+
+    // The chained target is drawn but never chosen.
+    SolveTarget(state, 0, ball);
+    if (Ticked(platform.options.Check2())) overlay.Circle(state.GhostX[0], state.GhostY[0], state.BallRadius, kYellow);
+
+    state.BestPocket = best;
+    if (Ticked(platform.options.Check2()))
+        overlay.Line(state.PocketX[best], state.PocketY[best], state.GhostX[best], state.GhostY[best], kCyan);
+
+    if (Ticked(platform.options.Check3())) {
+        const auto x = CheckedAdd16(state.GhostX[best], state.GameLeft, state.AimPointX);
+        const auto y = CheckedAdd16(state.GhostY[best], state.GameTop, state.AimPointY);
+        if (x && y) platform.cursor.MoveTo(*x, *y);
+    }
+
+    state.Pocket0X = state.GhostX[best];
+    state.Pocket0Y = state.GhostY[best];
+
+    if (Ticked(platform.options.Check2())) overlay.Show();
+}
+
+void ClearAim(AimState& state, Platform& platform) {
+    state.GuideActive = kFalse;
+    state.PocketX[0] = state.Pocket0X;
+    state.PocketY[0] = state.Pocket0Y;
+    platform.overlay.Clear();
+    state.AimShown = kFalse;
+}
+
+}  // namespace qjx
