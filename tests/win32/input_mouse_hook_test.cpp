@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "input/win32/mouse_hook.h"  // first: it tames windows.h for the headers below
+
+#include "fakes.h"
+
+namespace qjx::win32 {
+namespace {
+
+// Low-level hooks are called through the installing thread's message loop: let it run for a while.
+void PumpFor(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    MSG msg;
+    do {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(5);
+    } while (GetTickCount() - start < milliseconds);
+}
+
+void SendButton(DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flags;
+    SendInput(1, &input, sizeof input);
+    PumpFor(300);
+}
+
+struct MouseHook : ::testing::Test {
+    fake::World world;
+    AppContext ctx{world.state, world.platform};
+    void TearDown() override { RemoveMouseHook(world.state); }
+};
+
+TEST_F(MouseHook, InstallsAndStoresTheWholeHandle) {
+    InstallMouseHook(ctx);
+    EXPECT_NE(world.state.MouseHookHandle, 0u);
+    RemoveMouseHook(world.state);
+    EXPECT_EQ(world.state.MouseHookHandle, 0u);
+}
+
+TEST_F(MouseHook, ReleasesSentAsRealInputReachTheCore) {
+    world.state.TableKind = PoolNormal;  // a right release in the right-button mode starts an aim,
+    world.cursor.position = {123, 45};   // which first reads the cursor
+    world.options.trigger = 1;
+    world.state.AimShown = kTrue;
+    world.state.Pocket0X = 77;
+    InstallMouseHook(ctx);
+
+    SendButton(MOUSEEVENTF_LEFTDOWN);
+    EXPECT_TRUE(world.state.AimShown);  // pressing does nothing
+    SendButton(MOUSEEVENTF_LEFTUP);
+    EXPECT_FALSE(world.state.AimShown);
+    EXPECT_EQ(world.state.PocketX[0], 77);
+
+    SendButton(MOUSEEVENTF_RIGHTDOWN);
+    EXPECT_EQ(world.state.CursorPos, Point{});
+    SendButton(MOUSEEVENTF_RIGHTUP);
+    EXPECT_EQ(world.state.CursorPos, (Point{123, 45}));
+}
+
+TEST_F(MouseHook, AfterRemovalClicksChangeNothing) {
+    InstallMouseHook(ctx);
+    RemoveMouseHook(world.state);
+    world.state.AimShown = kTrue;
+    SendButton(MOUSEEVENTF_LEFTDOWN);
+    SendButton(MOUSEEVENTF_LEFTUP);
+    EXPECT_TRUE(world.state.AimShown);
+}
+
+TEST_F(MouseHook, InstallingAgainKeepsOneHook) {
+    InstallMouseHook(ctx);
+    const auto first = world.state.MouseHookHandle;
+    InstallMouseHook(ctx);
+    EXPECT_NE(world.state.MouseHookHandle, 0u);
+    // The first hook is gone: unhooking it again fails.
+    if (world.state.MouseHookHandle != first) {
+        EXPECT_FALSE(UnhookWindowsHookEx(reinterpret_cast<HHOOK>(first)));
+    }
+    world.state.AimShown = kTrue;
+    world.state.Pocket0X = 3;
+    SendButton(MOUSEEVENTF_LEFTDOWN);
+    SendButton(MOUSEEVENTF_LEFTUP);
+    EXPECT_FALSE(world.state.AimShown);
+}
+
+TEST_F(MouseHook, ProcedureCalledDirectlyPassesNegativeCodesOnUntouched) {
+    InstallMouseHook(ctx);
+    world.state.AimShown = kTrue;
+    MSLLHOOKSTRUCT event{};
+    MouseHookProc(-1, WM_LBUTTONUP, reinterpret_cast<LPARAM>(&event));
+    EXPECT_TRUE(world.state.AimShown);
+    MouseHookProc(HC_ACTION, WM_LBUTTONUP, reinterpret_cast<LPARAM>(&event));
+    EXPECT_FALSE(world.state.AimShown);
+}
+
+}  // namespace
+}  // namespace qjx::win32
