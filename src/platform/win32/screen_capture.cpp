@@ -46,11 +46,21 @@ bool Win32ScreenCapture::Capture(const Rect& r, Image& into) {
     // The blit leaves what lies off the screen untouched; cleared first, those pixels read black.
     GdiFlush();
     for (int y = 0; y < h; ++y) std::memset(bits_ + std::size_t(y) * width_, 0, std::size_t(w) * 4);
-    {
+    // Only the part on the screen is blitted: a source rectangle reaching past the screen's edge is
+    // not clipped alike by every system (some copy nothing at all).
+    const std::int64_t screenLeft = GetSystemMetrics(SM_XVIRTUALSCREEN), screenTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    const std::int64_t screenRight = screenLeft + GetSystemMetrics(SM_CXVIRTUALSCREEN);
+    const std::int64_t screenBottom = screenTop + GetSystemMetrics(SM_CYVIRTUALSCREEN);
+    const std::int64_t left = std::max<std::int64_t>(r.left, screenLeft), top = std::max<std::int64_t>(r.top, screenTop);
+    const std::int64_t right = std::min<std::int64_t>(r.right, screenRight);
+    const std::int64_t bottom = std::min<std::int64_t>(r.bottom, screenBottom);
+    if (right > left && bottom > top) {
         WindowDc screen(nullptr);
         if (!screen) return false;
         // No CAPTUREBLT: layered windows (our own overlay) stay out of the copy, and the cursor never flickers.
-        if (!BitBlt(dc_.get(), 0, 0, w, h, screen.get(), r.left, r.top, SRCCOPY)) return false;
+        if (!BitBlt(dc_.get(), int(left - r.left), int(top - r.top), int(right - left), int(bottom - top), screen.get(),
+                    int(left), int(top), SRCCOPY))
+            return false;
     }
     GdiFlush();  // GDI may batch the blit: the memory is read only after it has landed
 

@@ -207,7 +207,10 @@ void OverlayWindow::Circle(float x, float y, float radius, Colour colour) {
     {
         Selection selected(dc_.get(), pen.get());
         Selection hollow(dc_.get(), GetStockObject(NULL_BRUSH));  // an outline, not a disc
-        Ellipse(dc_.get(), left, top, right + 1, bottom + 1);  // the box's right and bottom edges are exclusive
+        if (right - left < 1 && bottom - top < 1)
+            SetPixelV(dc_.get(), left, top, DrawingColour(colour));  // a box of one pixel draws no ellipse
+        else
+            Ellipse(dc_.get(), left, top, right + 1, bottom + 1);  // the box's right and bottom edges are exclusive
     }
     Free(pen);
     Invalidate();

@@ -1,0 +1,212 @@
+// The overlay window against the real window system: hidden at creation, click-through, colour-keyed,
+// drawing exactly where asked, and giving back every GDI object it takes.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/win32/desktop.h"
+#include "platform/win32/handles.h"
+#include "shell/win32/overlay.h"
+
+namespace qjx::win32 {
+namespace {
+
+constexpr Colour kRed = 0x0000FF;
+constexpr Colour kBeneath = 0x00306090;  // the "game" under the overlay
+
+LRESULT CALLBACK SolidProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        UniqueBrush brush(CreateSolidBrush(kBeneath));
+        FillRect(dc, &ps.rcPaint, brush.get());
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// A plain window standing in for the game.
+UniqueWindow MakeBeneath(RECT r) {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = SolidProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"QJXOverlayTestGame";
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+    UniqueWindow w(CreateWindowExW(0, L"QJXOverlayTestGame", L"beneath", WS_POPUP, r.left, r.top, r.right - r.left,
+                                   r.bottom - r.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    ShowWindow(w.get(), SW_SHOWNOACTIVATE);
+    UpdateWindow(w.get());
+    return w;
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool WaitFor(const std::function<bool()>& ready) {
+    for (int i = 0; i < 300; ++i) {
+        Pump();
+        if (ready()) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+// The overlay over a solid "game" window, both at (100, 80) and 400 x 300.
+class OverlayTest : public ::testing::Test {
+protected:
+    static constexpr int kLeft = 100, kTop = 80;
+    UniqueWindow beneath = MakeBeneath({kLeft - 20, kTop - 20, kLeft + 420, kTop + 320});
+    OverlayWindow overlay;
+    Win32Desktop desktop;
+
+    void SetUp() override {
+        ASSERT_TRUE(overlay.Create(GetModuleHandleW(nullptr)));
+        ASSERT_TRUE(WaitFor([&] { return Screen(200, 200) == kBeneath; }));
+        overlay.Place(kLeft, kTop, 400, 300);
+    }
+    // Overlay coordinates read from the screen.
+    Colour Screen(int x, int y) { return desktop.ScreenPixel(kLeft + x, kTop + y); }
+    bool ScreenShows(int x, int y, Colour c) {
+        return WaitFor([&] { return Screen(x, y) == c; });
+    }
+};
+
+TEST_F(OverlayTest, IsCreatedHiddenClickThroughTopmostAndOutOfTheTaskBar) {
+    HWND h = overlay.Handle();
+    ASSERT_NE(h, nullptr);
+    EXPECT_FALSE(IsWindowVisible(h));
+    const LONG_PTR ex = GetWindowLongPtrW(h, GWL_EXSTYLE);
+    const LONG_PTR bits[] = {WS_EX_LAYERED, WS_EX_TRANSPARENT, WS_EX_TOPMOST, WS_EX_NOACTIVATE, WS_EX_TOOLWINDOW};
+    for (LONG_PTR bit : bits)
+        EXPECT_EQ(ex & bit, bit) << std::hex << bit;
+    EXPECT_EQ(ex & 0x80020, 0x80020);
+    const LONG_PTR style = GetWindowLongPtrW(h, GWL_STYLE);
+    EXPECT_EQ(style & (WS_CAPTION | WS_THICKFRAME), 0);
+
+    COLORREF key = 0;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(h, &key, &alpha, &flags));
+    EXPECT_EQ(key, 0x00FFFFC0u);
+    EXPECT_EQ(flags, DWORD(LWA_COLORKEY));
+}
+
+TEST_F(OverlayTest, PlaceMovesAndSizesWithoutShowing) {
+    RECT r{};
+    GetWindowRect(overlay.Handle(), &r);
+    EXPECT_EQ(r.left, kLeft);
+    EXPECT_EQ(r.top, kTop);
+    EXPECT_EQ(r.right, kLeft + 400);
+    EXPECT_EQ(r.bottom, kTop + 300);
+    EXPECT_FALSE(IsWindowVisible(overlay.Handle()));
+    EXPECT_EQ(overlay.ImageWidth(), 400);
+    EXPECT_EQ(overlay.ImageHeight(), 300);
+
+    overlay.Place(kLeft, kTop, -5, 20);  // a nonsense size makes an empty window, not an error
+    GetWindowRect(overlay.Handle(), &r);
+    EXPECT_EQ(r.right - r.left, 0);
+}
+
+TEST_F(OverlayTest, DrawingsLandOnTheExactPixelsAndClearingShowsTheGame) {
+    overlay.Show();
+    overlay.Clear();
+    ASSERT_TRUE(ScreenShows(200, 150, kBeneath)) << "a cleared overlay shows what is beneath";
+    EXPECT_TRUE(IsWindowVisible(overlay.Handle()));
+
+    overlay.Line(10.0f, 20.0f, 110.4f, 20.0f, kRed);
+    overlay.Circle(200.0f, 150.0f, 10.2f, kRed);
+    ASSERT_TRUE(ScreenShows(110, 20, kRed)) << "the line includes its end pixel";
+    struct Probe {
+        int x, y;
+        bool red;
+    };
+    const Probe probes[] = {
+        {10, 20, true}, {60, 20, true}, {9, 20, false}, {111, 20, false}, {60, 19, false}, {60, 21, false},
+        {210, 150, true}, {190, 150, true}, {200, 140, true}, {200, 160, true},  // through (x ± r, y), (x, y ± r)
+        {211, 150, false}, {189, 150, false}, {200, 150, false},                // an outline, not a disc
+    };
+    for (const Probe& p : probes) {
+        EXPECT_EQ(Screen(p.x, p.y) == kRed, p.red) << p.x << "," << p.y;
+        EXPECT_EQ(overlay.ImagePixel(p.x, p.y) == kRed, p.red) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(Screen(200, 150), kBeneath);
+
+    overlay.Clear();
+    ASSERT_TRUE(ScreenShows(60, 20, kBeneath));
+    EXPECT_EQ(Screen(210, 150), kBeneath);
+    EXPECT_EQ(overlay.ImagePixel(60, 20), 0xFFFFC0u);
+}
+
+TEST_F(OverlayTest, ClicksAndPointerLookupsGoThroughToTheGame) {
+    overlay.Show();
+    overlay.Line(0.0f, 100.0f, 399.0f, 100.0f, kRed);
+    ASSERT_TRUE(ScreenShows(200, 100, kRed));
+    // Over a drawn pixel and over a transparent one, the window under the point is the game.
+    EXPECT_EQ(WindowFromPoint(POINT{kLeft + 200, kTop + 100}), beneath.get());
+    EXPECT_EQ(WindowFromPoint(POINT{kLeft + 200, kTop + 200}), beneath.get());
+    EXPECT_NE(GetForegroundWindow(), overlay.Handle());
+}
+
+TEST_F(OverlayTest, FractionalCirclesAndTheReservedKeyColour) {
+    struct Case {
+        float x, y, r;
+        int rightEdge;  // pixel where the outline crosses the centre row on the right
+    };
+    const Case cases[] = {
+        {200.0f, 150.0f, 10.2f, 210},
+        {200.4f, 150.0f, 10.4f, 211},  // 210.8
+        {200.5f, 150.0f, 10.0f, 210},  // 210.5: the half goes to the even neighbour
+        {200.0f, 150.0f, 0.0f, 200},
+    };
+    for (const Case& c : cases) {
+        overlay.Clear();
+        overlay.Circle(c.x, c.y, c.r, kRed);
+        EXPECT_EQ(overlay.ImagePixel(c.rightEdge, 150), kRed) << c.x << " r " << c.r;
+        EXPECT_NE(overlay.ImagePixel(c.rightEdge + 1, 150), kRed) << c.x << " r " << c.r;
+    }
+    overlay.Clear();
+    overlay.Line(5.0f, 5.0f, 5.0f, 5.0f, 0xFFFFC0);
+    const Colour drawn = overlay.ImagePixel(5, 5);
+    EXPECT_NE(drawn, 0xFFFFC0u);  // drawing never punches a hole
+    overlay.Line(5.0f, 6.0f, 5.0f, 6.0f, 0xFF00FFFF);
+    EXPECT_EQ(overlay.ImagePixel(5, 6), 0x00FFFFu);  // only the 24 colour bits count
+}
+
+TEST_F(OverlayTest, ResizingKeepsTheDrawingsThatStillFit) {
+    overlay.Line(5.0f, 5.0f, 50.0f, 5.0f, kRed);
+    overlay.Place(kLeft + 10, kTop, 600, 500);
+    EXPECT_EQ(overlay.ImageWidth(), 600);
+    EXPECT_EQ(overlay.ImagePixel(50, 5), kRed);
+    EXPECT_EQ(overlay.ImagePixel(599, 499), 0xFFFFC0u);
+    overlay.Place(kLeft, kTop, 30, 30);
+    EXPECT_EQ(overlay.ImagePixel(29, 5), kRed);
+    EXPECT_EQ(overlay.ImagePixel(30, 5), kInvalidColour);
+}
+
+TEST_F(OverlayTest, EveryGdiObjectMadeIsFreed) {
+    overlay.Show();
+    const long live = overlay.GdiObjects().Live();
+    const long created = overlay.GdiObjects().created;
+    for (int i = 0; i < 200; ++i) {
+        overlay.Clear();
+        overlay.Circle(100.0f + i, 100.0f, 12.6f, 0x00FFFF);
+        overlay.Line(0.0f, 0.0f, float(i), 200.0f, 0xFF00FF);
+        overlay.Place(kLeft, kTop, 401 - i % 2, 300);  // a new size every time
+        Pump();
+    }
+    EXPECT_EQ(overlay.GdiObjects().Live(), live);
+    EXPECT_EQ(overlay.GdiObjects().created - created, 600);  // two pens and an image per round
+}
+
+}  // namespace
+}  // namespace qjx::win32
