@@ -1,2 +1,102 @@
+// QJX.exe: the composition root. It owns the state record, the Win32 platform objects, the pictures the
+// locator compares and the windows, wires them together and runs the message loop.
 #include <windows.h>
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+// winbase.h still defines Yield() as an empty macro from 16-bit Windows; it would erase MessagePump::Yield.
+#undef Yield
+#include <commctrl.h>
+
+#include "aim/aim_tracker.h"
+#include "input/hotkeys.h"
+#include "input/win32/hotkey_window.h"
+#include "input/win32/mouse_hook.h"
+#include "platform/win32/cursor.h"
+#include "platform/win32/desktop.h"
+#include "platform/win32/message_pump.h"
+#include "platform/win32/screen_capture.h"
+#include "resource.h"
+#include "shell/app_context.h"
+#include "shell/win32/main_window.h"
+#include "shell/win32/overlay.h"
+#include "shell/win32/settings_store.h"
+#include "shell/win32/template_source.h"
+#include "tracking/tracking_tick.h"
+
+namespace {
+
+using namespace qjx;
+using namespace qjx::win32;
+
+class Application {
+public:
+    explicit Application(HINSTANCE instance) : instance_(instance) {}
+
+    int Run(int show) {
+        // Window load.
+        FillBallRadiusTable(state_);
+        LoadTemplates(instance_, IDR_TEMPLATE1, ModuleFolder(instance_), surfaces_);
+        MainWindow::Events events;
+        events.trackingTick = [this] { TrackingTick(state_, platform_); };
+        events.trackerTick = [this] { TrackerTick(state_, platform_); };
+        events.exit = [this] { ExitProgram(); };
+        if (!main_.Create(instance_, MainWindowArt{IDI_QJX, IDC_SETTINGS_OPENER, IDB_SKIN}, std::move(events)))
+            return 1;
+        ShowWindow(main_.Handle(), show);
+        UpdateWindow(main_.Handle());
+        StartFeatures();
+
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        // Only reached if something posts WM_QUIT; leave the same way as every other exit.
+        ExitProgram();
+        return 0;
+    }
+
+private:
+    void StartFeatures() {
+        overlay_.Create(instance_);
+        main_.RestoreOptions();
+        main_.ShowMainPage();
+        main_.StartTimer1();
+        InstallMouseHook(context_);
+        for (const HotkeyDef& key : kAimHotkeys) RegisterAimHotkey(context_, main_.Handle(), key.id, key.vk);
+    }
+
+    // Each step is attempted even if the one before failed; then the process ends at once, so no
+    // further handler of any window runs.
+    void ExitProgram() noexcept {
+        try {
+            RemoveMouseHook(state_);
+        } catch (...) {
+        }
+        try {
+            UnregisterAimHotkeys(state_, main_.Handle());
+        } catch (...) {
+        }
+        ExitProcess(0);
+    }
+
+    HINSTANCE instance_;
+    AimState state_;
+    Win32Desktop desktop_;
+    Win32ScreenCapture screen_;
+    Win32MessagePump pump_;
+    Win32Cursor cursor_;
+    OverlayWindow overlay_;
+    SettingsStore store_{kSettingsKey};
+    MainWindow main_{store_};
+    Surfaces surfaces_;
+    Platform platform_{desktop_, screen_, pump_, cursor_, overlay_, main_, main_, surfaces_};
+    AppContext context_{state_, platform_};
+};
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    Application app(instance);
+    return app.Run(show);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The four bare-table pictures: built into the program, each replaceable by a file of its kind beside it.
+#include <windows.h>
+// winbase.h still defines Yield() as an empty macro from 16-bit Windows; it would erase MessagePump::Yield.
+#undef Yield
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/ports.h"
+
+namespace qjx::win32 {
+
+// A file is never read past this size: a template is a few megabytes at most.
+inline constexpr std::uint64_t kMaxTemplateFileBytes = 16u * 1024u * 1024u;
+
+// The whole file, or nothing when it is missing, unreadable or larger than `cap`.
+std::optional<std::vector<std::uint8_t>> ReadSmallFile(const std::wstring& path, std::uint64_t cap);
+
+// The folder of the running program (of `module`), ending in a backslash.
+std::wstring ModuleFolder(HMODULE module);
+
+// Fills templates[1..4]: kind k from the RCDATA resource `firstResourceId` + k - 1 of `module`, replaced
+// by `folder`\templates\table<k>.bmp when that file decodes as a template of kind k. A resource or file
+// that does not decode leaves the slot as it was.
+void LoadTemplates(HMODULE module, int firstResourceId, const std::wstring& folder, Surfaces& surfaces);
+
+}  // namespace qjx::win32
