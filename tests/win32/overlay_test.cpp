@@ -14,7 +14,10 @@ namespace {
 constexpr Colour kRed = 0x0000FF;
 constexpr Colour kBeneath = 0x00306090;  // the "game" under the overlay
 
+int g_gameClicks = 0;  // left-button presses the stand-in game received
+
 LRESULT CALLBACK SolidProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_LBUTTONDOWN) ++g_gameClicks;
     if (msg == WM_PAINT) {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
@@ -154,6 +157,17 @@ TEST_F(OverlayTest, ClicksAndPointerLookupsGoThroughToTheGame) {
     // Over a drawn pixel and over a transparent one, the window under the point is the game.
     EXPECT_EQ(WindowFromPoint(POINT{kLeft + 200, kTop + 100}), beneath.get());
     EXPECT_EQ(WindowFromPoint(POINT{kLeft + 200, kTop + 200}), beneath.get());
+    EXPECT_NE(GetForegroundWindow(), overlay.Handle());
+
+    // A real click on the drawn line reaches the game beneath.
+    g_gameClicks = 0;
+    SetCursorPos(kLeft + 200, kTop + 100);
+    INPUT clicks[2] = {};
+    clicks[0].type = clicks[1].type = INPUT_MOUSE;
+    clicks[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    clicks[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(SendInput(2, clicks, sizeof(INPUT)), 2u);
+    EXPECT_TRUE(WaitFor([] { return g_gameClicks > 0; }));
     EXPECT_NE(GetForegroundWindow(), overlay.Handle());
 }
 
