@@ -334,10 +334,14 @@ TEST(AimSolver, TriggerDuringALocateIsIgnored) {
     t.SetPocket(1, 72, 95);
     t.Ball(300, 200);
     int nested = 0;
+    bool inside = false;
     t.w.pump.onYield = [&] {
         EXPECT_TRUE(t.st.AimRunning);
+        if (inside) return;  // a nested aim that did run must not recurse without end
+        inside = true;
         ++nested;
         t.Aim();
+        inside = false;
     };
     t.Aim();
     EXPECT_GT(nested, 0);

@@ -390,7 +390,9 @@ TEST(BallLocatorCapture, FailedCopyKeepsThePreviousCapture) {
 struct RowCopyScreen : ScreenCapture {
     fake::Desktop& desktop;
     explicit RowCopyScreen(fake::Desktop& d) : desktop(d) {}
+    int captures = 0;
     bool Capture(const Rect& r, Image& into) override {
+        ++captures;
         into = Image(r.Width(), r.Height(), 0);
         const Image& screen = desktop.screen;
         const int x0 = std::max(r.left - desktop.origin.x, 0), x1 = std::min(r.right - desktop.origin.x, screen.width);
@@ -430,6 +432,18 @@ TEST(BallLocatorCapture, NeighbourhoodAgreesWithFullWindowCopy) {
             if (uni(0, 5) == 0) s.Box(bx, by - 1, bx + uni(20, 90), by + 1);  // a cue
             for (int k = 0; k < 3; ++k) cursors.push_back({bx + uni(-br - 2, br + 2), by + uni(-br - 2, br + 2)});
         }
+        // Objects that stretch a locate to the edge of its reach: a chord of 2 and 50 shifts the centre
+        // column by 24, a centre row running on to 50 beyond it, and a chord reaching 50 downwards.
+        for (int b = uni(1, 3); b > 0; --b) {
+            const int bx = uni(-10, width + 10), by = uni(-10, height + 10), sign = uni(0, 1) ? 1 : -1;
+            s.Box(std::min(bx - sign, bx + 49 * sign), by - 8, std::max(bx - sign, bx + 49 * sign), by + 8);
+            s.Box(std::min(bx + 24 * sign, bx + (24 + uni(45, 52)) * sign), by,
+                  std::max(bx + 24 * sign, bx + (24 + uni(45, 52)) * sign), by);
+            cursors.push_back({bx, by + uni(-3, 3)});
+            const int tx = uni(-10, width + 10), ty = uni(-10, height + 10);
+            s.Box(tx - 6, ty - 1, tx + 6, ty + uni(46, 52) * sign);
+            cursors.push_back({tx, ty});
+        }
         for (int k = 0; k < 6; ++k) {
             cursors.push_back({uni(-60, width + 60), uni(-60, height + 60)});
             cursors.push_back({uni(0, 1) ? uni(-3, 3) : width + uni(-3, 3), uni(0, height)});
@@ -447,12 +461,15 @@ TEST(BallLocatorCapture, NeighbourhoodAgreesWithFullWindowCopy) {
                 s.w.options.trigger = trigger;
                 s.st.BallRadius = 3.25f;
                 s.w.pump.yields = 0;
+                rows.captures = 0;
                 const Point p = LocateBallWith(s.st, platform, {c.x + left, c.y + top},
                                                m == 0 ? LocateCapture::Neighbourhood : LocateCapture::FullWindow);
                 got[m] = {p.x - left, p.y - top};
                 foundFlag[m] = s.st.BallFound;
                 radius[m] = s.st.BallRadius;
                 yields[m] = s.w.pump.yields;
+                // One copy: a second would mean the neighbourhood missed a pixel the locate needed.
+                ASSERT_LE(rows.captures, 1) << (m == 0 ? "neighbourhood" : "full window");
             }
             SCOPED_TRACE(testing::Message() << "scene " << scene << " kind " << int(kind) << " window " << left << ","
                                             << top << " " << width << "x" << height << " cursor " << c.x << "," << c.y);
