@@ -5,7 +5,9 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -280,6 +282,38 @@ TEST_F(MainWindowTest, HidingAndShowingKeepsTheWindowInactive) {
     EXPECT_FALSE(IsWindowVisible(window_.Handle()));
     window_.SetMainVisible(true);
     EXPECT_TRUE(IsWindowVisible(window_.Handle()));
+}
+
+TEST_F(MainWindowTest, GreenWarningBringsTheWindowBackOnTopWhileTheBoxIsOpen) {
+    HWND main = window_.Handle();
+    ShowWindow(main, SW_SHOWMINNOACTIVE);
+    window_.SetMainVisible(false);
+    std::atomic<bool> seen{false}, visible{false}, restored{false}, topmost{false};
+    std::wstring text;
+    std::thread closer([&] {
+        for (int i = 0; i < 200 && !seen; ++i) {
+            Sleep(50);
+            HWND box = FindWindowW(L"#32770", L"错误提示：");
+            if (!box || !IsWindowVisible(box)) continue;
+            visible = IsWindowVisible(main) != FALSE;
+            restored = IsIconic(main) == FALSE;
+            topmost = (GetWindowLongPtrW(main, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+            wchar_t buffer[128] = {};
+            HWND label = FindWindowExW(box, nullptr, L"Static", nullptr);
+            while (label && !GetWindowTextW(label, buffer, 128)) label = FindWindowExW(box, label, L"Static", nullptr);
+            text = buffer;
+            seen = true;
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        }
+    });
+    window_.ShowGreenWarning();
+    closer.join();
+    ASSERT_TRUE(seen) << "the box titled 错误提示： appeared";
+    EXPECT_EQ(text, L"球桌背景颜色不是绿色，请设置为绿色！");
+    EXPECT_TRUE(visible) << "a hidden window is shown for the warning";
+    EXPECT_TRUE(restored) << "a minimised window is restored for the warning";
+    EXPECT_TRUE(topmost) << "and kept above the game while the box is open";
+    EXPECT_EQ(GetWindowLongPtrW(main, GWL_EXSTYLE) & WS_EX_TOPMOST, 0) << "not topmost once it is closed";
 }
 
 TEST_F(MainWindowTest, TimersDriveTheirOwnTicks) {

@@ -123,8 +123,9 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
     command2_ = Child(frame1_, kCommand2, L"BUTTON", L"关闭", BS_PUSHBUTTON | WS_TABSTOP, 280, 184, 57, 29);
     ApplyOptions(OptionValues{});
 
+    // Unowned: Wine does not make a window topmost while it owns a popup, and the warning needs that.
     tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                    instance, nullptr));
     AddTooltip(label2_, L"最小化");
     AddTooltip(label3_, L"退出瞄准器");
