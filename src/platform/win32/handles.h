@@ -1,6 +1,10 @@
 #pragma once
 // One owner per handle: each wrapper frees what it holds exactly once and cannot be copied.
 #include <windows.h>
+// winbase.h defines Yield() as an empty macro, which would erase MessagePump::Yield wherever it is seen.
+#ifdef Yield
+#undef Yield
+#endif
 
 #include <utility>
 
