@@ -144,12 +144,23 @@ std::optional<std::string> ApplySceneLine(std::string_view line, LaunchOptions& 
 }
 
 std::string FormatScene(const Scene& scene) {
-    std::string out = "--kind " + std::to_string(scene.kind);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "literal" + std::string.
+    std::string out = "--kind ";
+    out += std::to_string(scene.kind);
     if (scene.cloth != Cloth::Green) out += scene.cloth == Cloth::NonGreen ? " --cloth nongreen" : " --cloth unknown";
-    if (scene.probe) out += " --probe " + Hex(*scene.probe);
+    if (scene.probe) {
+        out += " --probe ";
+        out += Hex(*scene.probe);
+    }
     for (const Ball& b : scene.balls) {
-        out += " --ball " + std::to_string(b.x) + "," + std::to_string(b.y);
-        if (b.colour) out += "," + Hex(*b.colour);
+        out += " --ball ";
+        out += std::to_string(b.x);
+        out += ',';
+        out += std::to_string(b.y);
+        if (b.colour) {
+            out += ',';
+            out += Hex(*b.colour);
+        }
     }
     return out;
 }

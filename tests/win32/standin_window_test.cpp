@@ -1,0 +1,348 @@
+#include "standin/app/standin_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "standin/render/table_render.h"
+
+namespace qjx::standin::win32 {
+namespace {
+
+using qjx::win32::Selection;
+using qjx::win32::UniqueBitmap;
+using qjx::win32::UniqueHandle;
+using qjx::win32::UniqueMemoryDc;
+using qjx::win32::WindowDc;
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// Pumps messages until `done` holds or the time is up; true when it held.
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        Pump();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// What the screen shows in `r`, as 0x00BBGGRR.
+Image CaptureScreen(const RECT& r) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    Image out(w, h);
+    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    UniqueBitmap bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits) return out;
+    {
+        Selection sel(dc.get(), bitmap.get());
+        WindowDc screen(nullptr);
+        BitBlt(dc.get(), 0, 0, w, h, screen.get(), r.left, r.top, SRCCOPY);
+        GdiFlush();
+    }
+    const auto* px = static_cast<const std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < out.pixels.size(); ++i)
+        out.pixels[i] = ((px[i] & 0xFFu) << 16) | (px[i] & 0xFF00u) | ((px[i] >> 16) & 0xFFu);
+    return out;
+}
+
+// Counts the pixels where the window's screen rectangle differs from `expected`; names the first.
+std::size_t Differences(HWND window, const Image& expected, std::string* first = nullptr) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    const Image seen = CaptureScreen(r);
+    if (seen.width != expected.width || seen.height != expected.height) return std::size_t(-1);
+    std::size_t count = 0;
+    for (int y = 0; y < seen.height; ++y)
+        for (int x = 0; x < seen.width; ++x)
+            if (seen.At(x, y) != expected.At(x, y)) {
+                if (count++ == 0 && first) {
+                    char buf[96];
+                    std::snprintf(buf, sizeof buf, "first at %d,%d: 0x%06X instead of 0x%06X", x, y,
+                                  unsigned(seen.At(x, y)), unsigned(expected.At(x, y)));
+                    *first = buf;
+                }
+            }
+    return count;
+}
+
+bool ShowsExactly(HWND window, const Image& expected, std::string* first) {
+    return WaitFor([&] { return Differences(window, expected, first) == 0; });
+}
+
+std::wstring TitleOf(HWND window) {
+    wchar_t buf[256] = {};
+    GetWindowTextW(window, buf, 256);
+    return buf;
+}
+
+RECT RectOf(HWND window) {
+    RECT r{};
+    GetWindowRect(window, &r);
+    return r;
+}
+
+LaunchOptions Options(const char* text) {
+    LaunchOptions o;
+    EXPECT_FALSE(ApplyTokens(SplitTokens(text), o)) << text;
+    return o;
+}
+
+TEST(StandinWindow, ShowsTheRenderExactlyWithTheGameTitle) {
+    const char* scenes[] = {
+        "--kind 1 --at 30,40 --ball 200,200 --ball 400,240,0x0000FF",
+        "--kind 2 --at 0,0 --ball 513,300",
+        "--kind 3 --at 100,70 --cloth nongreen --ball 60,85",
+        "--kind 4 --at 12,34 --ball 300,300 --ball 332,300",
+        "--kind 4 --at 12,34 --cloth unknown",
+    };
+    for (const char* text : scenes) {
+        const LaunchOptions o = Options(text);
+        auto game = StandinGame::Create(GetModuleHandleW(nullptr), o, false);
+        ASSERT_TRUE(game) << text;
+        const Image expected = RenderTable(o.scene);
+        EXPECT_EQ(TitleOf(game->Window()), std::wstring(kGameTitle));
+        const RECT r = RectOf(game->Window());
+        EXPECT_EQ(r.left, o.at->x) << text;
+        EXPECT_EQ(r.top, o.at->y) << text;
+        EXPECT_EQ(r.right - r.left, expected.width) << text;
+        EXPECT_EQ(r.bottom - r.top, expected.height) << text;
+        std::string first;
+        EXPECT_TRUE(ShowsExactly(game->Window(), expected, &first)) << text << ": " << first;
+        EXPECT_EQ(GetWindowLongPtrW(game->Window(), GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME), 0) << "borderless";
+        EXPECT_NE(GetForegroundWindow(), game->Window()) << "took the focus";
+    }
+}
+
+TEST(StandinWindow, ASceneLineRepaintsAndResizesInPlace) {
+    const LaunchOptions o = Options("--kind 1 --at 20,30 --ball 100,100");
+    auto game = StandinGame::Create(GetModuleHandleW(nullptr), o, false);
+    ASSERT_TRUE(game);
+    std::string first;
+    ASSERT_TRUE(ShowsExactly(game->Window(), RenderTable(o.scene), &first)) << first;
+
+    std::string line = "--kind 2 --ball 600,400";
+    COPYDATASTRUCT cd{kSceneLineTag, DWORD(line.size()), line.data()};
+    EXPECT_EQ(SendMessageW(game->Window(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd)), TRUE);
+    Scene expected{2, Cloth::Green, std::nullopt, {{600, 400, std::nullopt}}};
+    EXPECT_EQ(game->CurrentScene(), expected);
+    RECT r = RectOf(game->Window());
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.top, 30);
+    EXPECT_EQ(r.right - r.left, 1024);
+    EXPECT_EQ(r.bottom - r.top, 768);
+    EXPECT_TRUE(ShowsExactly(game->Window(), RenderTable(expected), &first)) << first;
+
+    line = "--ball 1,1 --kind 7";
+    cd = COPYDATASTRUCT{kSceneLineTag, DWORD(line.size()), line.data()};
+    EXPECT_EQ(SendMessageW(game->Window(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd)), FALSE);
+    EXPECT_EQ(game->CurrentScene(), expected) << "a refused line changes nothing";
+    cd.dwData = 0;  // not ours
+    line = "--ball 5,5";
+    cd.lpData = line.data();
+    cd.cbData = DWORD(line.size());
+    EXPECT_EQ(SendMessageW(game->Window(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd)), FALSE);
+
+    EXPECT_FALSE(game->ApplyLine("--at 60,70 --ball 200,200"));
+    r = RectOf(game->Window());
+    EXPECT_EQ(r.left, 60);
+    EXPECT_EQ(r.top, 70);
+    expected.balls = {{200, 200, std::nullopt}};
+    EXPECT_TRUE(ShowsExactly(game->Window(), RenderTable(expected), &first)) << first;
+}
+
+TEST(StandinWindow, ClosingDestroysTheWindowOnly) {
+    auto game = StandinGame::Create(GetModuleHandleW(nullptr), Options("--at 10,10"), false);
+    ASSERT_TRUE(game);
+    const HWND window = game->Window();
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(game->Window(), nullptr);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) << "a hosted game must not quit the host";
+}
+
+// standin.exe launched as a separate process, as the game would be.
+class StandinProcess {
+public:
+    explicit StandinProcess(const std::wstring& args) {
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring exe = path;
+        exe = exe.substr(0, exe.find_last_of(L"\\/") + 1) + L"standin.exe";
+        std::wstring command = L"\"" + exe + L"\" " + args;
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        if (CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+            process_.reset(pi.hProcess);
+            CloseHandle(pi.hThread);
+            pid_ = pi.dwProcessId;
+        }
+    }
+    ~StandinProcess() {
+        if (!process_) return;
+        for (HWND w : Windows()) PostMessageW(w, WM_CLOSE, 0, 0);
+        if (WaitForSingleObject(process_.get(), 5000) != WAIT_OBJECT_0) TerminateProcess(process_.get(), 9);
+    }
+    bool Started() const { return bool(process_); }
+    HANDLE Process() const { return process_.get(); }
+
+    // The process's top-level windows in the platform's enumeration order.
+    std::vector<HWND> Windows() const {
+        struct Search {
+            DWORD pid;
+            std::vector<HWND> found;
+        } search{pid_, {}};
+        EnumWindows(
+            [](HWND w, LPARAM lp) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(lp);
+                DWORD pid = 0;
+                GetWindowThreadProcessId(w, &pid);
+                if (pid == s->pid) s->found.push_back(w);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+    HWND WindowTitled(const std::wstring& title) const {
+        for (HWND w : Windows())
+            if (TitleOf(w) == title) return w;
+        return nullptr;
+    }
+    HWND WaitForWindow(const std::wstring& title) const {
+        HWND found = nullptr;
+        WaitFor([&] { return (found = WindowTitled(title)) != nullptr && IsWindowVisible(found); }, 10000);
+        return found;
+    }
+
+private:
+    UniqueHandle process_;
+    DWORD pid_ = 0;
+};
+
+DWORD RunToEnd(const std::wstring& args) {
+    StandinProcess p(args);
+    if (!p.Started()) return DWORD(-1);
+    if (WaitForSingleObject(p.Process(), 10000) != WAIT_OBJECT_0) return DWORD(-2);
+    DWORD code = 0;
+    GetExitCodeProcess(p.Process(), &code);
+    return code;
+}
+
+TEST(StandinProgram, ShowsTheSceneTakesLinesAndExitsOnClose) {
+    StandinProcess game(L"--kind 2 --at 50,60 --ball 300,300 --aux");
+    ASSERT_TRUE(game.Started());
+    const HWND window = game.WaitForWindow(kGameTitle);
+    ASSERT_TRUE(window);
+    const RECT r = RectOf(window);
+    EXPECT_EQ(r.left, 50);
+    EXPECT_EQ(r.top, 60);
+    EXPECT_EQ(r.right, 50 + 1024);
+    EXPECT_EQ(r.bottom, 60 + 768);
+    std::string first;
+    EXPECT_TRUE(ShowsExactly(window, RenderTable(Scene{2, Cloth::Green, std::nullopt, {{300, 300, std::nullopt}}}),
+                             &first))
+        << first;
+
+    // The hidden auxiliary window comes first in the enumeration, the table window after it.
+    const std::vector<HWND> windows = game.Windows();
+    const HWND aux = game.WindowTitled(kAuxTitle);
+    ASSERT_TRUE(aux);
+    EXPECT_FALSE(IsWindowVisible(aux));
+    const auto auxAt = std::find(windows.begin(), windows.end(), aux);
+    const auto gameAt = std::find(windows.begin(), windows.end(), window);
+    EXPECT_LT(auxAt - windows.begin(), gameAt - windows.begin());
+
+    EXPECT_EQ(RunToEnd(L"--send --kind 1 --ball 400,300,0x00FFFF"), 0u);
+    EXPECT_TRUE(ShowsExactly(window, RenderTable(Scene{1, Cloth::Green, std::nullopt, {{400, 300, 0x00FFFF}}}),
+                             &first))
+        << first;
+    EXPECT_EQ(RunToEnd(L"--send --kind 9"), 1u) << "a refused line";
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_EQ(WaitForSingleObject(game.Process(), 5000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(game.Process(), &code);
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(RunToEnd(L"--send --ball 1,1"), 3u) << "no stand-in running";
+}
+
+TEST(StandinProgram, ReReadsItsSceneFile) {
+    wchar_t dir[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, dir);
+    const std::wstring file = std::wstring(dir) + L"standin_scene_test.txt";
+    auto write = [&](const char* text) {
+        UniqueHandle h(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        WriteFile(h.get(), text, DWORD(std::strlen(text)), &written, nullptr);
+    };
+    write("# a pool table\n--kind 3\n--ball 200,200\n");
+    StandinProcess game(L"--at 5,6 --scene \"" + file + L"\"");
+    const HWND window = game.WaitForWindow(kGameTitle);
+    ASSERT_TRUE(window);
+    std::string first;
+    EXPECT_TRUE(ShowsExactly(window, RenderTable(Scene{3, Cloth::Green, std::nullopt, {{200, 200, std::nullopt}}}),
+                             &first))
+        << first;
+    write("--kind 3 --cloth nongreen\n--ball 250,220 --ball 300,220\n");
+    EXPECT_EQ(SendMessageW(window, kReloadSceneMessage, 0, 0), 1);
+    const Scene next{3, Cloth::NonGreen, std::nullopt, {{250, 220, std::nullopt}, {300, 220, std::nullopt}}};
+    EXPECT_TRUE(ShowsExactly(window, RenderTable(next), &first)) << first;
+    DeleteFileW(file.c_str());
+}
+
+TEST(StandinProgram, StartsMinimised) {
+    StandinProcess game(L"--kind 1 --at 100,100 --minimized");
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = game.WindowTitled(kGameTitle)) != nullptr; }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return IsIconic(window) != FALSE; }));
+    // Windows parks minimised windows at -32000; the tracker relies on it.
+    { const RECT mr = RectOf(window); EXPECT_EQ(mr.left, -32000) << mr.left << "," << mr.top << "," << mr.right << "," << mr.bottom; }
+    ShowWindow(window, SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(WaitFor([&] { return RectOf(window).left == 100; }));
+}
+
+TEST(StandinProgram, ABlockerCoversTheGamesCorner) {
+    StandinProcess game(L"--kind 1 --at 0,0");
+    const HWND window = game.WaitForWindow(kGameTitle);
+    ASSERT_TRUE(window);
+    StandinProcess blocker(L"--blocker 0,0,200,100");
+    const HWND cover = blocker.WaitForWindow(kBlockerTitle);
+    ASSERT_TRUE(cover);
+    const RECT r = RectOf(cover);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 200);
+    EXPECT_EQ(r.bottom, 100);
+    EXPECT_TRUE(WaitFor([&] {
+        const Image seen = CaptureScreen(RECT{0, 0, 200, 100});
+        return std::all_of(seen.pixels.begin(), seen.pixels.end(), [](Colour c) { return c == kBlockerColour; });
+    })) << "the blocker is one flat colour over the game's frame";
+    const Image rest = CaptureScreen(RECT{400, 30, 401, 31});
+    EXPECT_EQ(rest.At(0, 0), kKindColours[1]) << "the rest of the game stays visible";
+}
+
+}  // namespace
+}  // namespace qjx::standin::win32
