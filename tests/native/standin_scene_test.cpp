@@ -58,6 +58,7 @@ TEST(StandinScene, DefaultsAndOtherModes) {
     EXPECT_TRUE(send.scene.balls.empty()) << "what follows --send is for the running window";
 
     EXPECT_TRUE(Parse("--close").close);
+    EXPECT_TRUE(Parse("--reload").reload);
     EXPECT_EQ(Parse("--cloth unknown").scene.cloth, Cloth::Unknown);
     EXPECT_EQ(Parse("--cloth nongreen --cloth green").scene.cloth, Cloth::Green);
 }
@@ -96,7 +97,7 @@ TEST(StandinScene, ARefusedSceneLineChangesNothing) {
     LaunchOptions o = Parse("--kind 4 --ball 300,300");
     const LaunchOptions before = o;
     for (const char* line : {"--ball 1,1 --kind 9", "--aux", "--minimized", "--blocker 1,1,2,2", "--scene x",
-                             "--send --ball 1,1", "--close"}) {
+                             "--send --ball 1,1", "--close", "--reload"}) {
         EXPECT_TRUE(ApplySceneLine(line, o)) << line;
         EXPECT_EQ(o.scene, before.scene) << line;
         EXPECT_EQ(o.aux, before.aux) << line;

@@ -310,6 +310,17 @@ TEST(StandinProgram, ReReadsItsSceneFile) {
     EXPECT_EQ(SendMessageW(window, kReloadSceneMessage, 0, 0), 1);
     const Scene next{3, Cloth::NonGreen, std::nullopt, {{250, 220, std::nullopt}, {300, 220, std::nullopt}}};
     EXPECT_TRUE(ShowsExactly(window, RenderTable(next), &first)) << first;
+
+    write("--kind 1 --ball 100,100 --at 15,16\n");
+    EXPECT_EQ(RunToEnd(L"--reload"), 0u);
+    const RECT r = RectOf(window);
+    EXPECT_EQ(r.left, 15);
+    EXPECT_EQ(r.top, 16);
+    EXPECT_TRUE(ShowsExactly(window, RenderTable(Scene{1, Cloth::Green, std::nullopt, {{100, 100, std::nullopt}}}),
+                             &first))
+        << first;
+    write("--kind 1 --bogus\n");
+    EXPECT_EQ(RunToEnd(L"--reload"), 1u) << "a broken file is refused";
     DeleteFileW(file.c_str());
 }
 

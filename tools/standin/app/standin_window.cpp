@@ -309,6 +309,13 @@ int RunStandin(HINSTANCE instance, const std::vector<std::wstring>& args) {
         return 2;
     }
     if (options.send) return SendLine(options.sendTokens);
+    if (options.reload) {
+        HWND target = FindWindowW(kGameClass, nullptr);
+        DWORD_PTR answer = 0;
+        if (!target) return 3;
+        if (!SendMessageTimeoutW(target, kReloadSceneMessage, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer)) return 4;
+        return answer == 1 ? 0 : 1;
+    }
     if (options.close) {
         CloseSearch search;
         EnumWindows(&PostCloseToStandins, reinterpret_cast<LPARAM>(&search));

@@ -85,9 +85,12 @@ std::optional<std::string> ApplyTokens(const std::vector<std::string>& tokens, L
             options.sendTokens.assign(tokens.begin() + std::ptrdiff_t(i) + 1, tokens.end());
             return std::nullopt;
         }
-        if (name == "--minimized" || name == "--aux" || name == "--close") {
+        if (name == "--minimized" || name == "--aux" || name == "--close" || name == "--reload") {
             if (runtime) return bad("only on the command line");
-            (name == "--minimized" ? options.minimized : name == "--aux" ? options.aux : options.close) = true;
+            (name == "--minimized" ? options.minimized
+             : name == "--aux"     ? options.aux
+             : name == "--close"   ? options.close
+                                   : options.reload) = true;
             continue;
         }
         if (!hasValue) return bad("needs a value");

@@ -12,6 +12,7 @@
 //   --blocker X,Y,W,H     show a plain covering window instead    (command line only)
 //   --scene FILE          read more tokens from FILE               (command line only)
 //   --send ...            pass the remaining tokens to the running stand-in and exit
+//   --reload              ask the running stand-in to read its scene files again and exit
 //   --close               ask the running stand-in to close and exit
 // In a file, '#' starts a comment that runs to the end of the line.
 #include <optional>
@@ -33,6 +34,7 @@ struct LaunchOptions {
     std::vector<std::string> sceneFiles;
     bool send = false;                   // hand `sendTokens` to the running stand-in
     std::vector<std::string> sendTokens;
+    bool reload = false;
     bool close = false;
 };
 
