@@ -12,6 +12,7 @@ QJX_PACKAGES=(
   "/usr/include/benchmark/benchmark.h:libbenchmark-dev"
   "x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix"
   "wine:wine" "wine64:wine64" "Xvfb:xvfb" "xdotool:xdotool" "xwd:x11-apps"
+  "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc:fonts-wqy-microhei"
 )
 
 qjx_install_deps() {
@@ -68,6 +69,15 @@ qjx_start_wine() {
   mkdir -p "$prefix"
   wineserver -p
   wineboot -i >/dev/null 2>&1 || true
+  # Windows links its UI fonts to a Chinese font; a fresh Wine prefix does not, and would draw boxes.
+  if [[ ! -e $prefix/.qjx-fontlink ]]; then
+    local face
+    for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI" "Microsoft Sans Serif"; do
+      wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+        /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1 || true
+    done
+    touch "$prefix/.qjx-fontlink"
+  fi
 }
 
 qjx_stop_wine() {
@@ -77,4 +87,14 @@ qjx_stop_wine() {
 qjx_stop_display() {
   if [[ -n $QJX_XVFB_PID ]]; then kill "$QJX_XVFB_PID" 2>/dev/null || true; wait "$QJX_XVFB_PID" 2>/dev/null || true; fi
   QJX_XVFB_PID=
+}
+
+# Ends the processes named NAME that run in this run's Wine prefix; other runs are left alone.
+qjx_kill_ours() {
+  local pid
+  for pid in $(pgrep -f "$1" || true); do
+    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=${WINEPREFIX:-}"; then
+      kill -9 "$pid" 2>/dev/null || true
+    fi
+  done
 }

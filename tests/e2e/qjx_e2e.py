@@ -27,6 +27,7 @@ class Win:
     visible: bool
     style: int
     exstyle: int
+    check: int
     cls: str
     text: str
 
@@ -52,10 +53,10 @@ def _parse(out):
     wins = []
     for line in out.splitlines():
         f = line.split("\t")
-        if len(f) < 12:
+        if len(f) < 13:
             continue
         wins.append(Win(f[0], int(f[1]), int(f[2]), int(f[3]), int(f[4]), int(f[5]), int(f[6]), f[7] == "1",
-                        int(f[8], 16), int(f[9], 16), f[10], "\t".join(f[11:])))
+                        int(f[8], 16), int(f[9], 16), int(f[10]), f[11], "\t".join(f[12:])))
     return wins
 
 
@@ -87,6 +88,14 @@ def pixels(x, y, w, h):
 def cursor():
     x, y = probe("cursor")[1].split()
     return int(x), int(y)
+
+
+def close_window(title):
+    probe("close", title)
+
+
+def hotkey_free(vk):
+    return probe("hotkey-free", hex(vk))[1].strip() == "free"
 
 
 def reg_get(name):
@@ -142,14 +151,31 @@ def status_text():
     return None
 
 
+def _ours(pid):
+    """True when the process runs in this run's Wine prefix: other runs on the machine are left alone."""
+    try:
+        env = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+    except OSError:
+        return False
+    return f"WINEPREFIX={os.environ.get('WINEPREFIX', '')}".encode() in env
+
+
+def pids(name):
+    r = subprocess.run(["pgrep", "-f", name], capture_output=True, text=True)
+    return [int(p) for p in r.stdout.split() if _ours(int(p))]
+
+
 def running(name):
-    r = subprocess.run(["pgrep", "-f", name], capture_output=True)
-    return r.returncode == 0
+    return bool(pids(name))
 
 
 def kill_all():
     for name in ("QJX.exe", "standin.exe"):
-        subprocess.run(["pkill", "-9", "-f", name], capture_output=True)
+        for pid in pids(name):
+            try:
+                os.kill(pid, 9)
+            except OSError:
+                pass
     deadline = time.monotonic() + 10
     while (running("QJX.exe") or running("standin.exe")) and time.monotonic() < deadline:
         time.sleep(0.1)

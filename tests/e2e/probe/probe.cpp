@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -31,6 +32,13 @@ std::wstring ClassOf(HWND w) {
     return buf;
 }
 
+// A top-level window's title as the system keeps it: never waits on a busy program.
+std::wstring Title(HWND w) {
+    wchar_t buf[1024] = {};
+    InternalGetWindowText(w, buf, 1024);
+    return buf;
+}
+
 void PrintWindow(const char* kind, HWND w) {
     RECT r{};
     GetWindowRect(w, &r);
@@ -38,10 +46,14 @@ void PrintWindow(const char* kind, HWND w) {
     GetWindowThreadProcessId(w, &pid);
     const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
     const LONG_PTR ex = GetWindowLongPtrW(w, GWL_EXSTYLE);
-    std::printf("%s\t%llu\t%lu\t%ld\t%ld\t%ld\t%ld\t%d\t%llx\t%llx\t%s\t%s\n", kind,
+    // Buttons also tell their check state, as an accessibility tool would read it.
+    const bool button = ClassOf(w) == L"Button";
+    const LRESULT check = button ? SendMessageW(w, BM_GETCHECK, 0, 0) : -1;
+    std::printf("%s\t%llu\t%lu\t%ld\t%ld\t%ld\t%ld\t%d\t%llx\t%llx\t%d\t%s\t%s\n", kind,
                 static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), pid, r.left, r.top, r.right,
                 r.bottom, IsWindowVisible(w) ? 1 : 0, static_cast<unsigned long long>(style),
-                static_cast<unsigned long long>(ex), Utf8(ClassOf(w)).c_str(), Utf8(Text(w)).c_str());
+                static_cast<unsigned long long>(ex), int(check), Utf8(ClassOf(w)).c_str(),
+                Utf8(std::string_view(kind) == "top" ? Title(w) : Text(w)).c_str());
 }
 
 int Fail(const char* why) {
@@ -53,7 +65,7 @@ int Fail(const char* why) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return Fail("usage: qjxprobe windows|children TITLE|pixel X Y|pixels X Y W H|cursor|"
-                              "reg-get NAME|reg-set NAME VALUE|reg-set-dword NAME N|reg-delete");
+                              "screenshot FILE.bmp|close TITLE|hotkey-free VK|reg-get NAME|reg-set NAME VALUE|reg-set-dword NAME N|reg-delete");
     const std::wstring cmd = argv[1];
     const wchar_t* key = L"Software\\沃岚软件\\沃岚台球助手";
 
@@ -105,6 +117,57 @@ int wmain(int argc, wchar_t** argv) {
         DeleteDC(mem);
         ReleaseDC(nullptr, screen);
         return 0;
+    }
+    if (cmd == L"close" && argc >= 3) {  // asks the window to close, as the task bar does
+        HWND top = FindWindowW(nullptr, argv[2]);
+        if (!top) return Fail("no such window");
+        PostMessageW(top, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (cmd == L"hotkey-free" && argc >= 3) {  // can another program take this key now?
+        const UINT vk = UINT(wcstoul(argv[2], nullptr, 0));
+        if (!RegisterHotKey(nullptr, 0x7000, 0, vk)) {
+            std::printf("held\n");
+            return 0;
+        }
+        UnregisterHotKey(nullptr, 0x7000);
+        std::printf("free\n");
+        return 0;
+    }
+    if (cmd == L"screenshot" && argc >= 3) {  // the whole screen as a 24-bit BMP, as programs see it
+        const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+        const int w = GetSystemMetrics(SM_CXVIRTUALSCREEN), h = GetSystemMetrics(SM_CYVIRTUALSCREEN);
+        HDC screen = GetDC(nullptr);
+        HDC mem = CreateCompatibleDC(screen);
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = w;
+        bi.bmiHeader.biHeight = h;  // bottom-up, as a BMP file stores it
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 24;
+        void* bits = nullptr;
+        HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(mem, bmp);
+        BitBlt(mem, 0, 0, w, h, screen, x, y, SRCCOPY);
+        GdiFlush();
+        const DWORD stride = DWORD((w * 3 + 3) & ~3), size = stride * DWORD(h);
+        BITMAPFILEHEADER fh{};
+        fh.bfType = 0x4D42;
+        fh.bfOffBits = sizeof(fh) + sizeof(bi.bmiHeader);
+        fh.bfSize = fh.bfOffBits + size;
+        bi.bmiHeader.biSizeImage = size;
+        FILE* f = _wfopen(argv[2], L"wb");
+        if (f) {
+            std::fwrite(&fh, sizeof fh, 1, f);
+            std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f);
+            std::fwrite(bits, 1, size, f);
+            std::fclose(f);
+        }
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+        DeleteDC(mem);
+        ReleaseDC(nullptr, screen);
+        return f ? 0 : Fail("cannot write the file");
     }
     if (cmd == L"cursor") {
         POINT p{};
