@@ -38,6 +38,7 @@ public:
         events.trackingTick = [this] { TrackingTick(state_, platform_); };
         events.trackerTick = [this] { TrackerTick(state_, platform_); };
         events.exit = [this] { ExitProgram(); };
+        events.otherGdiObjects = [this] { return overlay_.GdiObjects().Live(); };
         if (!main_.Create(instance_, MainWindowArt{IDI_QJX, IDC_SETTINGS_OPENER, IDB_SKIN}, std::move(events)))
             return 1;
         ShowWindow(main_.Handle(), show);

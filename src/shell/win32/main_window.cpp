@@ -62,10 +62,12 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
     if (!RegisterClasses(instance, &MainWindow::FormProc, &MainWindow::PanelProc)) return false;
 
     font_.reset(MakeFont());
+    Made(font_);
     faceBrush_ = GetSysColorBrush(COLOR_BTNFACE);
     if (art.skin)
         skin_.reset(static_cast<HBITMAP>(
             LoadImageW(instance, MAKEINTRESOURCEW(art.skin), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    Made(skin_);
     if (art.icon) {
         bigIcon_.reset(static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(art.icon), IMAGE_ICON,
                                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0)));
@@ -297,6 +299,25 @@ void MainWindow::ShowGreenWarning() {
     SetWindowPos(form, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
+// ---- diagnostics ---------------------------------------------------------------------------------------
+
+LRESULT MainWindow::LiveObjects(WPARAM which) const {
+    if (which == 0) return gdiMade_ - gdiFreed_ + (events_.otherGdiObjects ? events_.otherGdiObjects() : 0);
+    // Windows are counted as they exist now, not tallied: every top-level window of this thread (the main
+    // window, the overlay, the tooltip, a message box) and all their children.
+    long windows = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND top, LPARAM count) -> BOOL {
+            ++*reinterpret_cast<long*>(count);
+            EnumChildWindows(
+                top, [](HWND, LPARAM n) -> BOOL { return ++*reinterpret_cast<long*>(n), TRUE; }, count);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&windows));
+    return windows + (bigIcon_ ? 1 : 0) + (smallIcon_ ? 1 : 0);
+}
+
 // ---- messages ------------------------------------------------------------------------------------------
 
 LRESULT CALLBACK MainWindow::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
@@ -344,9 +365,13 @@ LRESULT MainWindow::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             RECT r;
             GetClientRect(hwnd, &r);
             UniqueBrush brush(CreateSolidBrush(kSkinFallback));
+            Made(brush);
             FillRect(reinterpret_cast<HDC>(wp), &r, brush.get());
+            Free(brush);
             return 1;
         }
+        case kLiveObjectsMessage:
+            return LiveObjects(wp);
         default:
             return DefWindowProcW(hwnd, msg, wp, lp);
     }
@@ -415,14 +440,18 @@ void MainWindow::PaintPanel(HWND panel) {
         bool drawn = false;
         if (skin_) {
             UniqueMemoryDc memory(CreateCompatibleDC(dc));
+            Made(memory);
             if (memory) {
                 Selection selected(memory.get(), skin_.get());
                 drawn = BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY) != FALSE;
             }
+            Free(memory);
         }
         if (!drawn) {
             UniqueBrush brush(CreateSolidBrush(kSkinFallback));
+            Made(brush);
             FillRect(dc, &client, brush.get());
+            Free(brush);
         }
     } else {
         // A frame: face colour, an etched border and the caption cut into its top edge.

@@ -48,6 +48,10 @@ inline constexpr int kMainWidth = 400;
 inline constexpr int kMainHeight = 250;
 inline constexpr int kPageOutLeft = -500;       // where a page switched away lies
 inline constexpr int kSettingsStartLeft = 428;  // the settings page before it is first opened
+// Diagnostics for the reliability tests, harmless to players: sent to the main window, it answers the live
+// count of GDI objects the program holds (wParam 0) or of its windows and icons (wParam 1).
+inline constexpr UINT kLiveObjectsMessage = WM_APP + 0x51;
+
 inline constexpr UINT kTimer1Ms = 2000;
 inline constexpr UINT kTzdMs = 500;
 
@@ -57,6 +61,7 @@ public:
         std::function<void()> trackingTick;  // Timer1
         std::function<void()> trackerTick;   // Tzd
         std::function<void()> exit;          // the exit area and every other close
+        std::function<long()> otherGdiObjects;  // live GDI objects held outside the main window (the overlay)
     };
 
     explicit MainWindow(const SettingsStore& store) : store_(store) {}
@@ -112,6 +117,17 @@ private:
     void Fire(const std::function<void()>& f) {
         if (f) f();
     }
+    LRESULT LiveObjects(WPARAM which) const;
+    // Every GDI object the main window makes is counted here when made and when freed.
+    template <typename Unique>
+    void Made(const Unique& object) {
+        if (object) ++gdiMade_;
+    }
+    template <typename Unique>
+    void Free(Unique& object) {
+        if (object) ++gdiFreed_;
+        object.reset();
+    }
 
     const SettingsStore& store_;
     HINSTANCE instance_ = nullptr;
@@ -120,6 +136,8 @@ private:
     UniqueBitmap skin_;
     UniqueIcon bigIcon_;
     UniqueIcon smallIcon_;
+    long gdiMade_ = 0;
+    long gdiFreed_ = 0;
     HCURSOR openerCursor_ = nullptr;  // shared resource cursor: the system owns it
     HBRUSH faceBrush_ = nullptr;      // system colour brush: never deleted
     // Destroyed in reverse order: timers and the tooltip go before the window they belong to.

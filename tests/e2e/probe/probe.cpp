@@ -2,6 +2,7 @@
 // what a player or a screen reader could see: windows, their texts and rectangles, screen pixels, the
 // cursor and the registry. Output is UTF-8, one record per line, fields separated by tabs.
 #include <windows.h>
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,6 +60,78 @@ void PrintWindow(const char* kind, HWND w) {
 int Fail(const char* why) {
     std::fprintf(stderr, "qjxprobe: %s\n", why);
     return 2;
+}
+
+// A window of another program that counts the mouse events reaching it, to show that a flood through
+// QJX's mouse hook loses and changes none. Button events are never merged by the system, so every one sent
+// must arrive, at the point it was sent to (the window's centre).
+struct ClickCount {
+    long ldown = 0, lup = 0, rdown = 0, rup = 0, wheel = 0, elsewhere = 0;
+    POINT centre{};
+};
+ClickCount gClicks;
+
+int ClickWindow(int x, int y, int w, int h, int ms) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND win, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        const POINT at{short(LOWORD(lp)), short(HIWORD(lp))};
+        const bool centred = at.x == gClicks.centre.x && at.y == gClicks.centre.y;
+        switch (m) {
+            case WM_LBUTTONDOWN: ++gClicks.ldown; break;
+            case WM_LBUTTONUP: ++gClicks.lup; break;
+            case WM_RBUTTONDOWN: ++gClicks.rdown; break;
+            case WM_RBUTTONUP: ++gClicks.rup; break;
+            case WM_MOUSEWHEEL: ++gClicks.wheel; return 0;  // screen coordinates: not compared
+            default: return DefWindowProcW(win, m, wp, lp);
+        }
+        if (!centred) ++gClicks.elsewhere;
+        return 0;
+    };
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"qjxprobe.clicks";
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    RegisterClassW(&wc);
+    HWND win = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"qjxprobe clicks", WS_POPUP | WS_VISIBLE, x, y, w,
+                               h, nullptr, nullptr, wc.hInstance, nullptr);
+    if (!win) return Fail("cannot make the window");
+    gClicks.centre = {w / 2, h / 2};
+    SetForegroundWindow(win);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const ULONGLONG start = GetTickCount64();
+    MSG msg;
+    while (GetTickCount64() - start < ULONGLONG(ms)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    DestroyWindow(win);
+    std::printf("ldown %ld\nlup %ld\nrdown %ld\nrup %ld\nwheel %ld\nelsewhere %ld\n", gClicks.ldown, gClicks.lup,
+                gClicks.rdown, gClicks.rup, gClicks.wheel, gClicks.elsewhere);
+    return 0;
+}
+
+// Holds a global hotkey for `ms` milliseconds as another program would, printing "held" or "busy" at once
+// and "hit" for each press that reaches it.
+int HoldHotkey(UINT vk, int ms) {
+    if (!RegisterHotKey(nullptr, 0x7001, 0, vk)) {
+        std::printf("busy\n");
+        return 0;
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    const ULONGLONG start = GetTickCount64();
+    MSG msg;
+    while (GetTickCount64() - start < ULONGLONG(ms)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            if (msg.message == WM_HOTKEY) {
+                std::printf("hit\n");
+                std::fflush(stdout);
+            }
+    }
+    UnregisterHotKey(nullptr, 0x7001);
+    std::printf("done\n");
+    return 0;
 }
 
 }  // namespace
@@ -215,5 +288,33 @@ int wmain(int argc, wchar_t** argv) {
         RegDeleteKeyW(HKEY_CURRENT_USER, key);
         return 0;
     }
+    if (cmd == L"live-objects") {  // QJX's own count of the GDI objects and windows it holds now
+        HWND main = FindWindowW(nullptr, L"QJX");
+        if (!main) return Fail("no QJX window");
+        DWORD_PTR gdi = 0, user = 0;
+        if (!SendMessageTimeoutW(main, WM_APP + 0x51, 0, 0, SMTO_ABORTIFHUNG, 5000, &gdi) ||
+            !SendMessageTimeoutW(main, WM_APP + 0x51, 1, 0, SMTO_ABORTIFHUNG, 5000, &user))
+            return Fail("no answer");
+        std::printf("gdi %lld\nuser %lld\n", static_cast<long long>(gdi), static_cast<long long>(user));
+        return 0;
+    }
+    if (cmd == L"memory" && argc >= 3) {  // private bytes and working set of the process with this id
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_VM_READ, FALSE,
+                                     DWORD(wcstoul(argv[2], nullptr, 0)));
+        if (!process) return Fail("cannot open the process");
+        PROCESS_MEMORY_COUNTERS_EX counters{};
+        counters.cb = sizeof counters;
+        const BOOL ok = K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                                sizeof counters);
+        CloseHandle(process);
+        if (!ok) return Fail("no memory information");
+        std::printf("private %llu\nworking %llu\n", static_cast<unsigned long long>(counters.PrivateUsage),
+                    static_cast<unsigned long long>(counters.WorkingSetSize));
+        return 0;
+    }
+    if (cmd == L"clicks" && argc >= 7)  // a window at X Y W H counting the mouse events it gets for MS
+        return ClickWindow(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]), _wtoi(argv[6]));
+    if (cmd == L"hotkey-hold" && argc >= 4)  // holds VK for MS, printing each press it receives
+        return HoldHotkey(UINT(wcstoul(argv[2], nullptr, 0)), _wtoi(argv[3]));
     return Fail("unknown command");
 }
