@@ -18,6 +18,7 @@
 #include "shell/win32/main_window.h"
 #include "shell/win32/overlay.h"
 #include "shell/win32/settings_store.h"
+#include "shell/win32/template_capture.h"
 #include "shell/win32/template_source.h"
 #include "tracking/tracking_tick.h"
 
@@ -95,7 +96,9 @@ private:
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) {
+    // Saving a template needs none of the windows, the hook or the hotkeys: it runs on its own and ends.
+    if (commandLine && HasCaptureTemplateArgument(commandLine)) return RunTemplateCapture(instance);
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     Application app(instance);

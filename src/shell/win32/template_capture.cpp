@@ -1,0 +1,132 @@
+#include "shell/win32/template_capture.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "aim/bmp.h"
+#include "platform/win32/cursor.h"
+#include "platform/win32/desktop.h"
+#include "platform/win32/handles.h"
+#include "platform/win32/message_pump.h"
+#include "platform/win32/screen_capture.h"
+#include "shell/win32/template_source.h"
+
+namespace qjx::win32 {
+namespace {
+
+// Nothing is shown in this mode: the tracking tick's status texts, timer and overlay go nowhere.
+class SilentShell final : public qjx::Shell {
+public:
+    void SetStatus(const std::wstring&) override {}
+    void SetTrackerEnabled(bool) override {}
+    void SetMainVisible(bool) override {}
+    void ShowGreenWarning() override {}
+};
+
+class SilentOverlay final : public qjx::Overlay {
+public:
+    void Clear() override {}
+    void Line(float, float, float, float, Colour) override {}
+    void Circle(float, float, float, Colour) override {}
+    void Show() override {}
+    void Place(int, int, int, int) override {}
+};
+
+// The options as on a first run; the tracking tick reads none of them.
+class DefaultOptions final : public qjx::Options {
+public:
+    bool Option1(int index) const override { return index == 0; }
+    bool Option2(int index) const override { return index == 0; }
+    int Check2() const override { return 1; }
+    int Check3() const override { return 1; }
+};
+
+Rect VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+std::optional<std::wstring> Environment(const wchar_t* name) {
+    wchar_t buffer[32] = {};
+    const DWORD n = GetEnvironmentVariableW(name, buffer, DWORD(std::size(buffer)));
+    if (n == 0 || n >= std::size(buffer)) return std::nullopt;  // absent, or too long to be a number
+    return std::wstring(buffer, n);
+}
+
+}  // namespace
+
+bool WriteFileReplacing(const std::wstring& path, std::span<const std::uint8_t> bytes) {
+    const std::wstring temporary = path + L".part";
+    bool written = false;
+    {
+        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        // CreateFileW fails with INVALID_HANDLE_VALUE, not null: nothing to close then.
+        if (file.get() == INVALID_HANDLE_VALUE) {
+            file.release();
+            return false;
+        }
+        written = true;
+        std::size_t done = 0;
+        while (written && done < bytes.size()) {
+            DWORD put = 0;
+            const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+            written = WriteFile(file.get(), bytes.data() + done, want, &put, nullptr) && put == want;
+            done += put;
+        }
+        written = written && FlushFileBuffers(file.get());
+    }
+    if (written && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileW(temporary.c_str());
+    return false;
+}
+
+CaptureOutcome CaptureTemplate(const std::wstring& folder, int waitSeconds, const std::function<void(int)>& sleep) {
+    AimState state;
+    FillBallRadiusTable(state);
+    Win32Desktop desktop;
+    Win32ScreenCapture screen;
+    Win32MessagePump pump;
+    Win32Cursor cursor;
+    SilentOverlay overlay;
+    DefaultOptions options;
+    SilentShell shell;
+    Surfaces surfaces;
+    Platform platform{desktop, screen, pump, cursor, overlay, options, shell, surfaces};
+
+    CaptureOutcome outcome;
+    outcome.failure = WaitForTable(state, platform, waitSeconds, sleep);
+    if (outcome.failure != CaptureFailure::None) return outcome;
+
+    const TemplateCropPlan plan = PlanTemplateCrop(state, VirtualScreen());
+    outcome.kind = plan.kind;
+    outcome.path = folder + TemplateRelativePath(plan.kind);
+    outcome.failure = plan.failure;
+    if (outcome.failure != CaptureFailure::None) return outcome;
+
+    if (folder.empty()) {  // the program's own path could not be had
+        outcome.failure = CaptureFailure::WriteFailed;
+        return outcome;
+    }
+    Image picture;
+    if (!screen.Capture(plan.screenRect, picture)) {
+        outcome.failure = CaptureFailure::ScreenUnread;
+        return outcome;
+    }
+    // An existing folder is fine; any other failure shows when the file cannot be created in it.
+    CreateDirectoryW((folder + L"templates").c_str(), nullptr);
+    if (!WriteFileReplacing(outcome.path, EncodeBmp24(picture))) outcome.failure = CaptureFailure::WriteFailed;
+    return outcome;
+}
+
+int RunTemplateCapture(HMODULE module) {
+    const int waitSeconds = CaptureWaitSeconds(Environment(L"QJX_CAPTURE_WAIT_SECONDS"));
+    const CaptureOutcome outcome = CaptureTemplate(ModuleFolder(module), waitSeconds, [](int ms) { Sleep(DWORD(ms)); });
+    const bool ok = outcome.failure == CaptureFailure::None;
+    const std::wstring text = CaptureMessage(outcome.failure, outcome.kind, outcome.path, waitSeconds);
+    MessageBoxW(nullptr, text.c_str(), L"QJX", MB_OK | (ok ? MB_ICONINFORMATION : MB_ICONWARNING));
+    return ok ? 0 : 1;
+}
+
+}  // namespace qjx::win32
