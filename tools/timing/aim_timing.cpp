@@ -1,0 +1,218 @@
+// aim_timing: how long one whole aim takes on a real window, next to one plain copy of that window.
+//
+// It shows the stand-in game in this process with a ball on the table (enlarged windows, kinds 2 and 4),
+// lets the tracking tick recognise it with the real desktop, then times N whole ComputeAim calls
+// (neighbourhood copy, locate, solve, draw on a real overlay, cursor placement asked of a cursor that
+// stays put) and N copies of the whole game window with the same screen capture. It prints median, 10th
+// and 90th percentile, minimum and maximum in microseconds and the ratio of the medians.
+//
+//   aim_timing [--templates FOLDER\] [--n N]
+// FOLDER holds templates\table<k>.bmp; by default the repository's resources folder as Wine sees it.
+#include <windows.h>
+// winbase.h still defines Yield() as an empty macro from 16-bit Windows; it would erase MessagePump::Yield.
+#undef Yield
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "aim/aim_solver.h"
+#include "aim/ball_locator.h"
+#include "aim/locator_capture.h"
+#include "platform/win32/desktop.h"
+#include "platform/win32/message_pump.h"
+#include "platform/win32/screen_capture.h"
+#include "shell/win32/overlay.h"
+#include "shell/win32/template_source.h"
+#include "standin/app/standin_window.h"
+#include "standin/render/scene_args.h"
+#include "tracking/tracking_tick.h"
+
+namespace {
+
+using namespace qjx;
+using namespace qjx::win32;
+
+// Points at the ball and never moves the real cursor: the player's mouse stays where it is.
+class BallCursor final : public qjx::Cursor {
+public:
+    Point at;
+    Point Position() override { return at; }
+    void MoveTo(int, int) override {}
+};
+
+class QuietShell final : public qjx::Shell {
+public:
+    void SetStatus(const std::wstring&) override {}
+    void SetTrackerEnabled(bool) override {}
+    void SetMainVisible(bool) override {}
+    void ShowGreenWarning() override {}
+};
+
+// Right-button mode (no size check), drawing and cursor placement both on: the longest aim.
+class RightButtonOptions final : public qjx::Options {
+public:
+    bool Option1(int index) const override { return index == 1; }
+    bool Option2(int index) const override { return index == 0; }
+    int Check2() const override { return 1; }
+    int Check3() const override { return 1; }
+};
+
+void Pump(int milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+double Microseconds(LARGE_INTEGER from, LARGE_INTEGER to, LARGE_INTEGER frequency) {
+    return double(to.QuadPart - from.QuadPart) * 1e6 / double(frequency.QuadPart);
+}
+
+struct Summary {
+    double median, p10, p90, min, max;
+};
+
+Summary Summarise(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) { return v[std::size_t(q * double(v.size() - 1) + 0.5)]; };
+    return {at(0.5), at(0.1), at(0.9), v.front(), v.back()};
+}
+
+void Print(const char* what, const Summary& s) {
+    std::printf("  %-22s median %9.1f us   p10 %9.1f   p90 %9.1f   min %9.1f   max %9.1f\n", what, s.median, s.p10,
+                s.p90, s.min, s.max);
+}
+
+std::wstring DefaultTemplateFolder() {
+    // Wine shows the host's root as drive Z:.
+    std::wstring folder = L"Z:";
+    for (const char* c = QJX_SOURCE_DIR; *c; ++c) folder += *c == '/' ? L'\\' : wchar_t(*c);
+    return folder + L"\\resources\\";
+}
+
+int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_INTEGER frequency) {
+    standin::LaunchOptions launch;
+    const std::string scene = "--kind " + std::to_string(kind) + " --at 0,0 --ball " + std::to_string(ball.x) + "," +
+                              std::to_string(ball.y);
+    if (auto error = standin::ApplyTokens(standin::SplitTokens(scene), launch)) {
+        std::printf("bad scene %s: %s\n", scene.c_str(), error->c_str());
+        return 1;
+    }
+    auto game = standin::win32::StandinGame::Create(GetModuleHandleW(nullptr), launch, false);
+    if (!game) {
+        std::printf("kind %d: the stand-in window could not be made\n", kind);
+        return 1;
+    }
+    Pump(500);  // let it paint before the screen is read
+
+    AimState state;
+    FillBallRadiusTable(state);
+    Win32Desktop desktop;
+    Win32ScreenCapture screen;
+    Win32MessagePump pump;
+    BallCursor cursor;
+    OverlayWindow overlay;
+    overlay.Create(GetModuleHandleW(nullptr));
+    RightButtonOptions options;
+    QuietShell shell;
+    Surfaces surfaces;
+    LoadTemplates(GetModuleHandleW(nullptr), 0, templates, surfaces);
+    Platform platform{desktop, screen, pump, cursor, overlay, options, shell, surfaces};
+
+    TrackingTick(state, platform);
+    if (state.TableKind != kind || surfaces.templates[kind].width == 0) {
+        std::printf("kind %d: tracking saw kind %d, template %dx%d\n", kind, state.TableKind,
+                    surfaces.templates[kind].width, surfaces.templates[kind].height);
+        return 1;
+    }
+    cursor.at = {state.GameLeft + ball.x + 3, state.GameTop + ball.y - 2};  // on the ball, off its centre
+    ComputeAim(state, platform);
+    if (!state.BallFound) {
+        std::printf("kind %d: no ball found under the cursor\n", kind);
+        return 1;
+    }
+    Pump(200);
+
+    // Each aim starts as after the player's left click: the overlay cleared and repainted. (Wine's screen
+    // copy sees layered windows, so a line left on the overlay across the ball would spoil the next locate;
+    // Windows leaves them out.)
+    std::vector<double> aims, locates, neighbourhoods, copies;
+    int missed = 0;
+    for (int i = 0; i < n; ++i) {
+        ClearAim(state, platform);
+        Pump(0);
+        LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        ComputeAim(state, platform);
+        QueryPerformanceCounter(&b);
+        aims.push_back(Microseconds(a, b, frequency));
+        missed += state.BallFound ? 0 : 1;
+    }
+    ClearAim(state, platform);
+    Pump(50);
+    // Its parts: the locate alone (with its copy and yields), and a copy of the locate's reach alone.
+    Win32ScreenCapture partial;
+    Image part;
+    const Rect reach = LocateReach(cursor.at.x, cursor.at.y);
+    for (int i = 0; i < n; ++i) {
+        LARGE_INTEGER a, b, c;
+        QueryPerformanceCounter(&a);
+        LocateBall(state, platform, cursor.at);
+        QueryPerformanceCounter(&b);
+        partial.Capture(reach, part);
+        QueryPerformanceCounter(&c);
+        locates.push_back(Microseconds(a, b, frequency));
+        neighbourhoods.push_back(Microseconds(b, c, frequency));
+        missed += state.BallFound ? 0 : 1;
+        Pump(0);
+    }
+    Win32ScreenCapture full;
+    Image window;
+    const Rect rect{state.GameLeft, state.GameTop, state.GameLeft + state.GameWidth, state.GameTop + state.GameHeight};
+    for (int i = 0; i < n; ++i) {
+        LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        full.Capture(rect, window);
+        QueryPerformanceCounter(&b);
+        copies.push_back(Microseconds(a, b, frequency));
+        Pump(0);
+    }
+    const Summary aim = Summarise(aims), copy = Summarise(copies);
+    std::printf("kind %d, window %dx%d, ball at (%d, %d), n = %d, locates that missed the ball: %d\n", kind,
+                state.GameWidth, state.GameHeight, state.BallX, state.BallY, n, missed);
+    Print("whole ComputeAim", aim);
+    Print("  of which LocateBall", Summarise(locates));
+    Print("  reach-sized copy", Summarise(neighbourhoods));
+    Print("full-window copy", copy);
+    std::printf("  full-window copy / whole aim (medians): %.1f\n", copy.median / aim.median);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qjx::standin::win32::EnableDpiAwareness();
+    std::wstring templates = DefaultTemplateFolder();
+    int n = 200;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        if (name == "--templates") templates = qjx::standin::win32::FromUtf8(argv[i + 1]);
+        else if (name == "--n") n = std::max(1, std::atoi(argv[i + 1]));
+    }
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    int failures = 0;
+    failures += TimeKind(2, {512, 300}, templates, n, frequency);
+    failures += TimeKind(4, {600, 320}, templates, n, frequency);
+    return failures == 0 ? 0 : 1;
+}
