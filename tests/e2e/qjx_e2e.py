@@ -2,6 +2,7 @@
 xdotool, and what a player sees read back through qjxprobe.exe (window texts and rectangles, screen
 pixels, the cursor, the registry). Needs DISPLAY and WINEPREFIX, which scripts/test sets up."""
 
+import atexit
 import os
 import subprocess
 import time
@@ -45,8 +46,23 @@ def wine(*args, timeout=60):
 
 
 def probe(*args):
-    r = wine(BIN / "qjxprobe.exe", *args)
+    try:
+        r = wine(BIN / "qjxprobe.exe", *args, timeout=30)
+    except subprocess.TimeoutExpired:
+        _dump_processes(f"qjxprobe {' '.join(map(str, args))} did not answer")
+        raise
     return r.returncode, r.stdout.decode("utf-8", "replace")
+
+
+def _dump_processes(why):
+    """Says which Windows processes of this prefix were alive when something hung."""
+    import sys
+    print(f"\n--- {why}; processes in this prefix:", file=sys.stderr)
+    r = subprocess.run(["ps", "-eo", "pid=,etime=,stat=,wchan:20=,args="], capture_output=True, text=True)
+    for line in r.stdout.splitlines():
+        pid = line.split()[0]
+        if _ours(int(pid)):
+            print("   ", line[:160], file=sys.stderr)
 
 
 def _parse(out):
@@ -215,10 +231,103 @@ class Programs:
         self.procs.clear()
 
 
+_keeper = None
+
+
+def keep_desktop_alive():
+    """Keeps one window alive in the prefix while the tests run. Wine ends its desktop process when the
+    last window goes and starts a new one with the next program; with every test killing its programs,
+    that restart left new programs hanging on their first calls (seen with Wine 8)."""
+    global _keeper
+    if _keeper and _keeper.poll() is None:
+        return
+    _keeper = subprocess.Popen(["wine", str(BIN / "qjxprobe.exe"), "idle"], stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    atexit.register(_stop_keeper)
+    wait_until(lambda: find_window("qjxprobe idle"), timeout=60, what="the desktop to come up")
+
+
+def _stop_keeper():
+    if _keeper and _keeper.poll() is None:
+        _keeper.kill()
+        _keeper.wait(timeout=10)
+
+
 class E2ETestCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        keep_desktop_alive()
+
     def setUp(self):
         kill_all()
         reg_delete()
         move(5, 5)
         self.programs = Programs()
         self.addCleanup(self.programs.close)
+
+
+def pixel_list(points):
+    """The screen pixels at several (x, y) points, read in one go, in the same order."""
+    if not points:
+        return []
+    flat = [v for p in points for v in p]
+    return [int(v, 16) for v in probe("pixel-list", *flat)[1].split()]
+
+
+def set_options(trigger_mode=0, fine_tune=0, show_lines=True, place_cursor=True):
+    """Stores the options QJX restores at start: trigger mode 0 automatic, 1 right button, 2 hotkey;
+    fine-tune mode 0 pockets, 1 aim point; and the two check boxes."""
+    reg_set("mzfs", str(trigger_mode))
+    reg_set("wtfs", str(fine_tune))
+    reg_set("Check", f"1{int(show_lines)}{int(place_cursor)}10")
+
+
+class KeyWindow:
+    """Another program's focused window that records the keys reaching it (qjxprobe keys)."""
+
+    def __init__(self, ms=6000):
+        self.proc = subprocess.Popen(["wine", str(BIN / "qjxprobe.exe"), "keys", str(ms)], stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL)
+        line = self.proc.stdout.readline().decode().strip()
+        if line != "ready":
+            self.proc.kill()
+            raise AssertionError(f"the key window did not get the focus ({line!r})")
+        # With no window manager X gives the keys to the window under the pointer, and Wine takes them only
+        # after the pointer has entered it; a player clicks into the program to type there.
+        move(1080, 880)
+        click(1160, 940)
+
+    def keys(self):
+        """Ends the window with Escape and returns the key codes it received before it."""
+        key("Escape")
+        out = self.proc.communicate(timeout=60)[0].decode()
+        return [int(v, 16) for v in out.split() if int(v, 16) != 0x1B]
+
+
+def screen_pixels(origin, points):
+    """The screen pixels at window-relative points of the window whose top-left corner is `origin`."""
+    return dict(zip(points, pixel_list([(x + origin[0], y + origin[1]) for x, y in points])))
+
+
+def wait_pixels(origin, expected, timeout=6.0, what="the drawing"):
+    """Polls until every window-relative point of `expected` ({point: colour}) shows its colour."""
+    def mismatches():
+        seen = screen_pixels(origin, list(expected))
+        return {p: f"{seen[p]:06x} not {c:06x}" for p, c in expected.items() if seen[p] != c}
+    deadline = time.monotonic() + timeout
+    wrong = mismatches()
+    while wrong and time.monotonic() < deadline:
+        time.sleep(0.1)
+        wrong = mismatches()
+    if wrong:
+        raise AssertionError(f"{what}: {len(wrong)} of {len(expected)} pixels differ: {wrong}")
+
+
+def wait_cursor(expected, timeout=6.0, what="the cursor"):
+    """Polls until the cursor is at the screen point `expected`."""
+    seen = []
+    try:
+        wait_until(lambda: seen.append(cursor()) or seen[-1] == tuple(expected), timeout=timeout,
+                   what=f"{what} at {tuple(expected)}")
+    except AssertionError as e:
+        raise AssertionError(f"{e}; the cursor was at {seen[-1] if seen else None}") from None

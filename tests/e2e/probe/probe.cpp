@@ -134,11 +134,54 @@ int HoldHotkey(UINT vk, int ms) {
     return 0;
 }
 
+// A small window of another program that takes the keyboard focus and, for `ms` milliseconds, prints
+// the virtual-key code of every key that reaches it, one a line, as a game would receive them. It says
+// "ready" once it has the focus, so the caller knows when to type, and ends early at Escape.
+bool gKeysDone = false;
+
+int KeyWindow(int ms) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN) {
+            std::printf("%02x\n", unsigned(wp));
+            std::fflush(stdout);
+            if (wp == VK_ESCAPE) gKeysDone = true;
+            return 0;
+        }
+        return DefWindowProcW(w, m, wp, lp);
+    };
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"qjxprobe.keys";
+    RegisterClassW(&wc);
+    HWND w = CreateWindowExW(0, wc.lpszClassName, L"qjxprobe keys", WS_POPUP | WS_VISIBLE | WS_BORDER, 1100, 900,
+                             120, 80, nullptr, nullptr, wc.hInstance, nullptr);
+    if (!w) return Fail("cannot make the window");
+    SetForegroundWindow(w);
+    SetFocus(w);
+    const ULONGLONG start = GetTickCount64();
+    bool ready = false;
+    MSG msg;
+    while (!gKeysDone && GetTickCount64() - start < ULONGLONG(ms)) {
+        if (!ready && GetForegroundWindow() == w) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+            ready = true;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    DestroyWindow(w);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return Fail("usage: qjxprobe windows|children TITLE|pixel X Y|pixels X Y W H|cursor|"
-                              "screenshot FILE.bmp|close TITLE|hotkey-free VK|reg-get NAME|reg-set NAME VALUE|reg-set-dword NAME N|reg-delete");
+                              "pixel-list X Y...|keys MS|screenshot FILE.bmp|close TITLE|hotkey-free VK|reg-get NAME|reg-set NAME VALUE|reg-set-dword NAME N|reg-delete");
     const std::wstring cmd = argv[1];
     const wchar_t* key = L"Software\\沃岚软件\\沃岚台球助手";
 
@@ -191,6 +234,16 @@ int wmain(int argc, wchar_t** argv) {
         ReleaseDC(nullptr, screen);
         return 0;
     }
+    if (cmd == L"pixel-list" && argc >= 4) {  // several screen pixels at once: X Y X Y ..., one a line
+        HDC dc = GetDC(nullptr);
+        for (int i = 2; i + 1 < argc; i += 2)
+            std::printf("%06lx\n", static_cast<unsigned long>(GetPixel(dc, _wtoi(argv[i]), _wtoi(argv[i + 1])) & 0xFFFFFF));
+        ReleaseDC(nullptr, dc);
+        return 0;
+    }
+    if (cmd == L"keys" && argc >= 3) {  // a plain focused window; prints the key codes it is sent
+        return KeyWindow(_wtoi(argv[2]));
+    }
     if (cmd == L"close" && argc >= 3) {  // asks the window to close, as the task bar does
         HWND top = FindWindowW(nullptr, argv[2]);
         if (!top) return Fail("no such window");
@@ -241,6 +294,12 @@ int wmain(int argc, wchar_t** argv) {
         DeleteDC(mem);
         ReleaseDC(nullptr, screen);
         return f ? 0 : Fail("cannot write the file");
+    }
+    if (cmd == L"idle") {  // stays alive with a hidden window, so Wine's desktop process lives on
+        CreateWindowExW(0, L"STATIC", L"qjxprobe idle", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+        return 0;
     }
     if (cmd == L"cursor") {
         POINT p{};
