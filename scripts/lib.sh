@@ -42,13 +42,14 @@ qjx_install_deps() {
 QJX_XVFB_PID=
 QJX_OWN_DISPLAY=0
 
-# Starts a private virtual X display on a free number and exports DISPLAY.
+# Starts a private virtual X display (of the size given, 1280x1024 by default) on a free number and
+# exports DISPLAY.
 qjx_start_display() {
-  local fifo dir
+  local size=${1:-1280x1024} fifo dir
   dir=$(mktemp -d)
   fifo=$dir/displayfd
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   QJX_XVFB_PID=$!
   local num
   read -r -t 20 num <"$fifo" || { echo "Xvfb did not start" >&2; return 1; }
