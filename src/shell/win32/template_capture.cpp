@@ -1,6 +1,7 @@
 #include "shell/win32/template_capture.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "aim/bmp.h"
