@@ -7,7 +7,7 @@ import unittest
 
 import aim_model as model
 from qjx_e2e import (E2ETestCase, click, cursor, find_window, GAME_TITLE, move, screen_pixels, set_options,
-                     status_text, wait_cursor, wait_pixels, wait_until)
+                     status_text, wait_cursor, wait_pixels, wait_until, xdo)
 
 TICK = 0.7  # a little more than one tracker tick: long enough to show that nothing happens
 
@@ -58,6 +58,15 @@ class RightButton(AimCase):
         wait_cursor(self.screen(first.chosen), what="the cursor on the contact point")
         self.expect_aim(first, "the first aim")
 
+        # Off the table the drawing is only hidden; back near the ball the aim is shown again.
+        move(*self.screen((a[0], 20)))
+        self.expect_bare(bare, "the overlay erased while the cursor is off the table")
+        back = (a[0] - 10, a[1] + 15)
+        self.assertEqual(model.nearest_contact(first.contacts, back), first.best)
+        move(*self.screen(back))
+        wait_cursor(self.screen(first.chosen), what="the cursor back on the contact point")
+        self.expect_aim(first, "the aim shown again")
+
         # A left release anywhere clears it; away from the ball it stays cleared.
         cloth = (a[0] + 150, a[1] + 120)
         click(*self.screen(cloth), button=1)
@@ -79,8 +88,30 @@ class RightButton(AimCase):
         self.assertEqual(self.bare(drawn_first), bare)  # nothing is left of the first aim
 
 
+class Options(AimCase):
+    def test_lines_and_cursor_placement_are_switched_separately(self):
+        a = (400, 200)
+        rest = (a[0] + 3, a[1] - 2)
+        for show_lines, place_cursor in [(False, True), (True, False)]:
+            with self.subTest(show_lines=show_lines, place_cursor=place_cursor):
+                self.start(1, (60, 50), [a], trigger_mode=1, show_lines=show_lines, place_cursor=place_cursor)
+                aim = model.solve(self.table, a)
+                # Only the circles: without the cursor placed the tracker may choose another line.
+                circles = {p: c for p, c in model.aim_pixels(self.table, aim).items() if c != model.CYAN}
+                bare = self.bare(circles)
+                click(*self.screen(rest), button=3)
+                if place_cursor:
+                    wait_cursor(self.screen(aim.chosen), what="the cursor on the contact point")
+                else:
+                    wait_pixels(self.origin, circles, what="the aim drawn")
+                time.sleep(TICK)
+                self.assertEqual(cursor(), self.screen(aim.chosen if place_cursor else rest))
+                self.assertEqual(self.bare(circles), circles if show_lines else bare)
+                self.programs.close()
+
+
 class Automatic(AimCase):
-    def test_resting_on_a_ball_aims_and_moving_three_radii_away_clears(self):
+    def test_resting_on_a_ball_aims_and_moving_three_radii_away_or_a_left_click_clears(self):
         a, b = (150, 150), (620, 300)
         self.start(1, (60, 50), [a, b])  # the default options: automatic mode, lines and cursor on
         r = self.table.radius
@@ -114,9 +145,18 @@ class Automatic(AimCase):
 
         # Resting on the second ball aims at it, chained to the contact point last chosen at the first.
         second = model.solve(self.table, b, chained_target=first.contacts[n])
+        bare_second = self.bare(model.aim_pixels(self.table, second))
         move(*self.screen((b[0] - 3, b[1] - 3)))
         wait_cursor(self.screen(second.chosen), what="the cursor on the second contact point")
         self.expect_aim(second, "the second automatic aim")
+
+        # A left click where the cursor rests clears the aim for good: the contact point is bare cloth,
+        # so the tracker finds no ball there to aim at again.
+        xdo("click", 1)
+        self.expect_bare(bare_second, "the overlay cleared by a left click")
+        time.sleep(TICK)
+        self.assertEqual(self.bare(bare_second), bare_second)
+        self.assertEqual(cursor(), self.screen(second.chosen))
 
 
 if __name__ == "__main__":
