@@ -117,6 +117,15 @@ int HoldHotkey(UINT vk, int ms) {
         std::printf("busy\n");
         return 0;
     }
+    // Wine sees a key only while one of its windows has the X focus: a small window of ours takes it.
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"qjxprobe.hotkey";
+    RegisterClassW(&wc);
+    HWND win = CreateWindowExW(0, wc.lpszClassName, L"qjxprobe hotkey", WS_POPUP | WS_VISIBLE, 1180, 10, 60, 40,
+                               nullptr, nullptr, wc.hInstance, nullptr);
+    SetForegroundWindow(win);
     std::printf("held\n");
     std::fflush(stdout);
     const ULONGLONG start = GetTickCount64();
@@ -130,6 +139,7 @@ int HoldHotkey(UINT vk, int ms) {
             }
     }
     UnregisterHotKey(nullptr, 0x7001);
+    if (win) DestroyWindow(win);
     std::printf("done\n");
     return 0;
 }
