@@ -5,6 +5,7 @@
 
 #include "aim/aim_tracker.h"
 #include "fakes.h"
+#include "scenes.h"
 
 namespace qjx {
 namespace {
@@ -357,25 +358,8 @@ TEST_F(Tracker, CursorSumsSaturate) {
 }
 
 // A bare 8/9-ball table in a window at (100, 50) with one ball of radius 12 centred at (300, 200).
-void PutBallOnTable(fake::World& w) {
-    AimState& s = w.state;
-    s.GameLeft = 100;
-    s.GameTop = 50;
-    s.GameWidth = 800;
-    s.GameHeight = 464;
-    s.TableKind = PoolNormal;
-    const Image bare(800, 464, 0x228B22);
-    w.surfaces.templates[PoolNormal] = bare;
-    w.surfaces.captureWidth = 800;
-    w.surfaces.captureHeight = 464;
-    w.desktop.Blit(bare, 100, 50);
-    for (int dy = -12; dy <= 12; ++dy)
-        for (int dx = -12; dx <= 12; ++dx)
-            if (dx * dx + dy * dy <= 144) w.desktop.SetPixel(400 + dx, 250 + dy, 0xF0F0F0);
-}
-
 TEST_F(Tracker, AutomaticModeAimsOnlyWhileNoAimIsShown) {
-    PutBallOnTable(w);
+    fake::PutBallOnTable(w);
     w.options.trigger = 0;
     s.AimShown = kFalse;
     s.BallX = s.BallY = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "scenes.h"
 #include "input/hotkeys.h"
 
 namespace qjx {
@@ -13,32 +14,6 @@ using fake::Drawing;
 
 constexpr Colour kCyan = 0xFFFF00;
 enum Id { F2 = 1, F3, F4, F5, F6, F7, F8, F9 };
-
-// A bare 8/9-ball table in a window at (100, 50) with one ball of radius 12 centred at (300, 200) and
-// the cursor on it.
-void PutBallOnTable(fake::World& w) {
-    AimState& s = w.state;
-    s.GameLeft = 100;
-    s.GameTop = 50;
-    s.GameWidth = 800;
-    s.GameHeight = 464;
-    s.TableKind = PoolNormal;
-    const std::int16_t px[kTargets] = {0, 60, 400, 740, 60, 400, 740};
-    const std::int16_t py[kTargets] = {0, 60, 55, 60, 420, 425, 420};
-    for (int i = 0; i < kTargets; ++i) {
-        s.PocketX[i] = px[i];
-        s.PocketY[i] = py[i];
-    }
-    const Image bare(800, 464, 0x228B22);
-    w.surfaces.templates[PoolNormal] = bare;
-    w.surfaces.captureWidth = 800;
-    w.surfaces.captureHeight = 464;
-    w.desktop.Blit(bare, 100, 50);
-    for (int dy = -12; dy <= 12; ++dy)
-        for (int dx = -12; dx <= 12; ++dx)
-            if (dx * dx + dy * dy <= 144) w.desktop.SetPixel(400 + dx, 250 + dy, 0xF0F0F0);
-    w.cursor.position = {402, 253};
-}
 
 // An aim shown with pocket 2 chosen, its contact point at (380, 90), the window at (100, 50).
 struct Hotkeys : ::testing::Test {
@@ -183,7 +158,7 @@ TEST_F(Hotkeys, F2AimsOnlyInTheHotkeyMode) {
     } cases[] = {{0, false}, {1, false}, {2, true}};
     for (const auto& c : cases) {
         fake::World fresh;
-        PutBallOnTable(fresh);
+        fake::PutBallOnTableWithPockets(fresh);
         fresh.options.trigger = c.trigger;
         fresh.options.check2 = 0;
         fresh.options.check3 = 0;
@@ -208,7 +183,7 @@ TEST_F(Hotkeys, F2WhileAnAimIsShown) {
     } cases[] = {{0, false}, {1, false}, {2, true}};
     for (const auto& c : cases) {
         fake::World fresh;
-        PutBallOnTable(fresh);
+        fake::PutBallOnTableWithPockets(fresh);
         AimState& s2 = fresh.state;
         s2.AimShown = kTrue;
         s2.BallX = 11;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "fakes.h"
+#include "scenes.h"
 #include "input/mouse_trigger.h"
 
 namespace qjx {
@@ -13,32 +14,6 @@ constexpr std::uint32_t kMouseMove = 0x0200;
 constexpr std::uint32_t kLeftButtonDown = 0x0201;
 constexpr std::uint32_t kRightButtonDown = 0x0204;
 constexpr std::uint32_t kMouseWheel = 0x020A;
-
-// A bare 8/9-ball table in a window at (100, 50) with one ball of radius 12 centred at (300, 200) and
-// the cursor on it.
-void PutBallOnTable(fake::World& w) {
-    AimState& s = w.state;
-    s.GameLeft = 100;
-    s.GameTop = 50;
-    s.GameWidth = 800;
-    s.GameHeight = 464;
-    s.TableKind = PoolNormal;
-    const std::int16_t px[kTargets] = {0, 60, 400, 740, 60, 400, 740};
-    const std::int16_t py[kTargets] = {0, 60, 55, 60, 420, 425, 420};
-    for (int i = 0; i < kTargets; ++i) {
-        s.PocketX[i] = px[i];
-        s.PocketY[i] = py[i];
-    }
-    const Image bare(800, 464, 0x228B22);
-    w.surfaces.templates[PoolNormal] = bare;
-    w.surfaces.captureWidth = 800;
-    w.surfaces.captureHeight = 464;
-    w.desktop.Blit(bare, 100, 50);
-    for (int dy = -12; dy <= 12; ++dy)
-        for (int dx = -12; dx <= 12; ++dx)
-            if (dx * dx + dy * dy <= 144) w.desktop.SetPixel(400 + dx, 250 + dy, 0xF0F0F0);
-    w.cursor.position = {402, 253};
-}
 
 TEST(MouseTrigger, WhatEachEventDoesByModeAndAim) {
     struct Case {
@@ -67,7 +42,7 @@ TEST(MouseTrigger, WhatEachEventDoesByModeAndAim) {
     };
     for (const auto& c : cases) {
         fake::World w;
-        PutBallOnTable(w);
+        fake::PutBallOnTableWithPockets(w);
         w.options.trigger = c.trigger;
         w.state.AimShown = ToFlag(c.shown);
         w.state.Pocket0X = 77;
@@ -88,7 +63,7 @@ TEST(MouseTrigger, WhatEachEventDoesByModeAndAim) {
 
 TEST(MouseTrigger, ModeChangeTakesEffectAtTheNextEvent) {
     fake::World w;
-    PutBallOnTable(w);
+    fake::PutBallOnTableWithPockets(w);
     OnMouseEvent(w.state, w.platform, 0, kRightButtonUp);
     EXPECT_FALSE(w.state.AimShown);
     w.options.trigger = 1;
