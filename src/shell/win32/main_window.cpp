@@ -59,7 +59,9 @@ MainWindow::~MainWindow() {
 bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events events) {
     instance_ = instance;
     events_ = std::move(events);
-    if (!RegisterClasses(instance, &MainWindow::FormProc, &MainWindow::PanelProc)) return false;
+    if (!RegisterClasses(instance, &MainWindow::Route<&MainWindow::OnFormMessage>,
+                         &MainWindow::Route<&MainWindow::OnPanelMessage>))
+        return false;
 
     font_.reset(MakeFont());
     Made(font_);
@@ -320,7 +322,9 @@ LRESULT MainWindow::LiveObjects(WPARAM which) const {
 
 // ---- messages ------------------------------------------------------------------------------------------
 
-LRESULT CALLBACK MainWindow::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+// Both window classes route their messages to this object; the pointer arrives with WM_NCCREATE.
+template <LRESULT (MainWindow::*Handler)(HWND, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK MainWindow::Route(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     if (msg == WM_NCCREATE) {
         auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
@@ -328,23 +332,9 @@ LRESULT CALLBACK MainWindow::FormProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     MainWindow* self = From(hwnd);
     if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
     try {
-        return self->OnFormMessage(hwnd, msg, wp, lp);
+        return (self->*Handler)(hwnd, msg, wp, lp);
     } catch (...) {
         // An exception must not unwind through the system's frames.
-        return DefWindowProcW(hwnd, msg, wp, lp);
-    }
-}
-
-LRESULT CALLBACK MainWindow::PanelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-    }
-    MainWindow* self = From(hwnd);
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
-    try {
-        return self->OnPanelMessage(hwnd, msg, wp, lp);
-    } catch (...) {
         return DefWindowProcW(hwnd, msg, wp, lp);
     }
 }

@@ -101,8 +101,8 @@ public:
     int Check3() const override;
 
 private:
-    static LRESULT CALLBACK FormProc(HWND, UINT, WPARAM, LPARAM) noexcept;
-    static LRESULT CALLBACK PanelProc(HWND, UINT, WPARAM, LPARAM) noexcept;
+    template <LRESULT (MainWindow::*Handler)(HWND, UINT, WPARAM, LPARAM)>
+    static LRESULT CALLBACK Route(HWND, UINT, WPARAM, LPARAM) noexcept;
     LRESULT OnFormMessage(HWND, UINT, WPARAM, LPARAM);
     LRESULT OnPanelMessage(HWND, UINT, WPARAM, LPARAM);
     void OnCommand(int id, int code);
