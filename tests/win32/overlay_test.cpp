@@ -150,6 +150,96 @@ TEST_F(OverlayTest, DrawingsLandOnTheExactPixelsAndClearingShowsTheGame) {
     EXPECT_EQ(overlay.ImagePixel(60, 20), 0xFFFFC0u);
 }
 
+// Clearing fills only what was drawn since the last clear, so every pixel any drawing touched must be
+// counted in, wherever it lies: on the edges, partly off the image, from far-off or outsized coordinates,
+// and across a resize.
+TEST_F(OverlayTest, ClearingLeavesNoPixelOfAnyDrawing) {
+    auto keyEverywhere = [&]() -> ::testing::AssertionResult {
+        for (int y = 0; y < overlay.ImageHeight(); ++y)
+            for (int x = 0; x < overlay.ImageWidth(); ++x)
+                if (overlay.ImagePixel(x, y) != 0xFFFFC0u)
+                    return ::testing::AssertionFailure() << "left at " << x << "," << y;
+        return ::testing::AssertionSuccess();
+    };
+    struct Shape {
+        bool circle;
+        float a, b, c, d;  // a line's two ends, or a circle's centre and radius
+    };
+    const Shape batches[][3] = {
+        {{false, 0.0f, 0.0f, 399.0f, 0.0f}, {false, 399.0f, 0.0f, 399.0f, 299.0f}, {false, 0.0f, 299.0f, 0.0f, 0.0f}},
+        {{true, 0.0f, 0.0f, 30.6f, 0.0f}, {true, 399.5f, 299.5f, 12.0f, 0.0f}, {true, 200.0f, 150.0f, 1000.0f, 0.0f}},
+        {{false, -5000.0f, 150.0f, 5000.0f, 151.0f}, {false, 1e12f, -1e12f, 100.0f, 100.0f}, {true, 200.0f, 150.0f, 0.4f, 0.0f}},
+        {{false, 1.0f, 298.0f, 398.0f, 1.0f}, {true, -10.0f, 150.0f, 10.0f, 0.0f}, {true, 390.0f, -3.0f, 4.0f, 0.0f}},
+    };
+    for (const auto& batch : batches) {
+        for (const Shape& s : batch) {
+            if (s.circle)
+                overlay.Circle(s.a, s.b, s.c, kRed);
+            else
+                overlay.Line(s.a, s.b, s.c, s.d, kRed);
+        }
+        overlay.Clear();
+        EXPECT_TRUE(keyEverywhere()) << "batch starting at " << batch[0].a << "," << batch[0].b;
+    }
+
+    // Drawn, grown, drawn again beyond the old size, shrunk and grown back: the clear still finds it all.
+    overlay.Line(390.0f, 290.0f, 399.0f, 299.0f, kRed);
+    overlay.Place(kLeft, kTop, 500, 400);
+    overlay.Circle(480.0f, 380.0f, 15.0f, kRed);
+    overlay.Place(kLeft, kTop, 420, 320);
+    overlay.Place(kLeft, kTop, 500, 400);
+    overlay.Clear();
+    EXPECT_TRUE(keyEverywhere()) << "after resizing";
+}
+
+// The overlay asks for a repaint only of what is not already waiting for one; a drawing must still reach
+// the screen when it comes before an earlier request was painted, and after the window moved.
+TEST_F(OverlayTest, DrawingsBeforeThePendingPaintStillReachTheScreen) {
+    overlay.Show();
+    overlay.Clear();
+    overlay.Line(10.0f, 40.0f, 100.0f, 40.0f, kRed);  // no messages handled since the clear
+    ASSERT_TRUE(ScreenShows(50, 40, kRed));
+
+    overlay.Clear();
+    ASSERT_TRUE(ScreenShows(50, 40, kBeneath));
+    overlay.Line(10.0f, 60.0f, 100.0f, 60.0f, kRed);
+    overlay.Circle(300.0f, 200.0f, 20.0f, kRed);  // drawn while the line still waits to be painted
+    ASSERT_TRUE(ScreenShows(320, 200, kRed));
+    EXPECT_TRUE(ScreenShows(50, 60, kRed));
+
+    overlay.Clear();
+    overlay.Place(kLeft + 10, kTop, 390, 300);  // moved while the clear waits to be painted
+    overlay.Line(10.0f, 100.0f, 100.0f, 100.0f, kRed);
+    ASSERT_TRUE(ScreenShows(60, 100, kRed));  // overlay x 50 is screen-relative x 60 now
+    EXPECT_TRUE(ScreenShows(50, 60, kBeneath));
+    EXPECT_TRUE(ScreenShows(330, 200, kBeneath));
+}
+
+// Show leaves a window that is already visible and on top alone, so it must notice when it is not.
+TEST_F(OverlayTest, ShowRaisesItAgainAboveOtherTopmostWindowsAndAfterHiding) {
+    overlay.Show();
+    ASSERT_TRUE(IsWindowVisible(overlay.Handle()));
+    EXPECT_EQ(GetWindow(overlay.Handle(), GW_HWNDPREV), nullptr);
+
+    UniqueWindow above = MakeBeneath({kLeft, kTop, kLeft + 50, kTop + 50});
+    SetWindowPos(above.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Pump();
+    ASSERT_NE(GetWindow(overlay.Handle(), GW_HWNDPREV), nullptr);
+    overlay.Show();
+    EXPECT_EQ(GetWindow(overlay.Handle(), GW_HWNDPREV), nullptr);
+    EXPECT_EQ(GetWindow(above.get(), GW_HWNDPREV), overlay.Handle());
+
+    ShowWindow(overlay.Handle(), SW_HIDE);
+    ASSERT_FALSE(IsWindowVisible(overlay.Handle()));
+    overlay.Show();
+    EXPECT_TRUE(IsWindowVisible(overlay.Handle()));
+    EXPECT_EQ(GetWindow(overlay.Handle(), GW_HWNDPREV), nullptr);
+    EXPECT_NE(GetForegroundWindow(), overlay.Handle());
+
+    overlay.Line(0.0f, 10.0f, 30.0f, 10.0f, kRed);  // over the other window's corner
+    EXPECT_TRUE(ScreenShows(20, 10, kRed));
+}
+
 TEST_F(OverlayTest, ClicksAndPointerLookupsGoThroughToTheGame) {
     overlay.Show();
     overlay.Line(0.0f, 100.0f, 399.0f, 100.0f, kRed);

@@ -4,7 +4,9 @@
 // lets the tracking tick recognise it with the real desktop, then times N whole ComputeAim calls
 // (neighbourhood copy, locate, solve, draw on a real overlay, cursor placement asked of a cursor that
 // stays put) and N copies of the whole game window with the same screen capture. It prints median, 10th
-// and 90th percentile, minimum and maximum in microseconds and the ratio of the medians.
+// and 90th percentile, minimum and maximum in microseconds and the ratio of the medians, and the parts:
+// the locate, its copy and its yields, the overlay's clear, drawings and show, and first what one look at
+// an empty message queue costs by each way of looking.
 //
 //   aim_timing [--templates FOLDER\] [--n N]
 // FOLDER holds templates\table<k>.bmp; by default the repository's resources folder as Wine sees it.
@@ -60,6 +62,25 @@ public:
     bool Option2(int index) const override { return index == 0; }
     int Check2() const override { return 1; }
     int Check3() const override { return 1; }
+};
+
+// Counts the locate's yields and the time they take, passing each on to the real pump.
+class CountingPump final : public qjx::MessagePump {
+public:
+    explicit CountingPump(qjx::MessagePump& inner) : inner_(inner) {}
+    void Yield() override {
+        LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        inner_.Yield();
+        QueryPerformanceCounter(&b);
+        ++count;
+        ticks += b.QuadPart - a.QuadPart;
+    }
+    long count = 0;
+    long long ticks = 0;
+
+private:
+    qjx::MessagePump& inner_;
 };
 
 void Pump(int milliseconds) {
@@ -119,7 +140,8 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     FillBallRadiusTable(state);
     Win32Desktop desktop;
     Win32ScreenCapture screen;
-    Win32MessagePump pump;
+    Win32MessagePump realPump;
+    CountingPump pump(realPump);
     BallCursor cursor;
     OverlayWindow overlay;
     overlay.Create(GetModuleHandleW(nullptr));
@@ -146,8 +168,10 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     // Each aim starts as after the player's left click: the overlay cleared and repainted. (Wine's screen
     // copy sees layered windows, so a line left on the overlay across the ball would spoil the next locate;
     // Windows leaves them out.)
-    std::vector<double> aims, locates, neighbourhoods, copies;
+    std::vector<double> aims, locates, neighbourhoods, copies, clears, drawings, shows;
     int missed = 0;
+    pump.count = 0;
+    pump.ticks = 0;
     for (int i = 0; i < n; ++i) {
         ClearAim(state, platform);
         Pump(0);
@@ -158,7 +182,30 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
         aims.push_back(Microseconds(a, b, frequency));
         missed += state.BallFound ? 0 : 1;
     }
+    const double yieldsPerAim = double(pump.count) / n;
+    const double yieldMicroseconds =
+        double(pump.ticks) * 1e6 / double(frequency.QuadPart) / double(std::max(pump.count, 1L));
     ClearAim(state, platform);
+    Pump(50);
+    // The overlay's share: a clear, the drawings of one aim (eight circles and a line) and the show.
+    for (int i = 0; i < n; ++i) {
+        LARGE_INTEGER a, b, c, d;
+        QueryPerformanceCounter(&a);
+        overlay.Clear();
+        QueryPerformanceCounter(&b);
+        for (int k = 0; k < 8; ++k)
+            overlay.Circle(float(state.GhostX[k % 7]), float(state.GhostY[k % 7]), state.BallRadius, 0x0000FF);
+        overlay.Line(float(state.PocketX[1]), float(state.PocketY[1]), float(state.GhostX[1]), float(state.GhostY[1]),
+                     0xFFFF00);
+        QueryPerformanceCounter(&c);
+        overlay.Show();
+        QueryPerformanceCounter(&d);
+        clears.push_back(Microseconds(a, b, frequency));
+        drawings.push_back(Microseconds(b, c, frequency));
+        shows.push_back(Microseconds(c, d, frequency));
+        Pump(0);
+    }
+    overlay.Clear();
     Pump(50);
     // Its parts: the locate alone (with its copy and yields), and a copy of the locate's reach alone.
     Win32ScreenCapture partial;
@@ -193,9 +240,46 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     Print("whole ComputeAim", aim);
     Print("  of which LocateBall", Summarise(locates));
     Print("  reach-sized copy", Summarise(neighbourhoods));
+    std::printf("    yields per aim %.1f, each %.1f us on average\n", yieldsPerAim, yieldMicroseconds);
+    Print("  overlay Clear", Summarise(clears));
+    Print("  overlay drawings", Summarise(drawings));
+    Print("  overlay Show", Summarise(shows));
     Print("full-window copy", copy);
     std::printf("  full-window copy / whole aim (medians): %.1f\n", copy.median / aim.median);
     return 0;
+}
+
+// What one look at an empty message queue costs, by each way of looking, taken in turns so that the
+// machine's other load falls on each alike.
+void TimeQueueChecks(int n, LARGE_INTEGER frequency) {
+    Pump(50);
+    Win32MessagePump pump;
+    struct Way {
+        const char* what;
+        void (*call)(Win32MessagePump&);
+        std::vector<double> v;
+    };
+    Way ways[] = {
+        {"PeekMessageW PM_REMOVE", [](Win32MessagePump&) { MSG m; PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); }, {}},
+        {"GetQueueStatus", [](Win32MessagePump&) { (void)GetQueueStatus(QS_ALLINPUT); }, {}},
+        {"GetInputState", [](Win32MessagePump&) { (void)GetInputState(); }, {}},
+        {"MsgWaitForMultiple 0",
+         [](Win32MessagePump&) {
+             (void)MsgWaitForMultipleObjectsEx(0, nullptr, 0, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+         },
+         {}},
+        {"Win32MessagePump::Yield", [](Win32MessagePump& p) { p.Yield(); }, {}},
+    };
+    for (int i = 0; i < 5 * n; ++i)
+        for (Way& way : ways) {
+            LARGE_INTEGER a, b;
+            QueryPerformanceCounter(&a);
+            way.call(pump);
+            QueryPerformanceCounter(&b);
+            way.v.push_back(Microseconds(a, b, frequency));
+        }
+    std::printf("empty queue, n = %d\n", 5 * n);
+    for (const Way& way : ways) Print(way.what, Summarise(way.v));
 }
 
 }  // namespace
@@ -211,6 +295,7 @@ int main(int argc, char** argv) {
     }
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
+    TimeQueueChecks(n, frequency);
     int failures = 0;
     failures += TimeKind(2, {512, 300}, templates, n, frequency);
     failures += TimeKind(4, {600, 320}, templates, n, frequency);

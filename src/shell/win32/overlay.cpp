@@ -22,6 +22,26 @@ bool ToPixel(double v, int& out) {
     return true;
 }
 
+bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+bool Contains(const RECT& outer, const RECT& inner) {
+    return !IsEmpty(outer) && inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+long long Area(const RECT& r) { return IsEmpty(r) ? 0 : (long long)(r.right - r.left) * (r.bottom - r.top); }
+
+RECT Clip(const RECT& r, int width, int height) {
+    return RECT{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, width),
+                std::min<LONG>(r.bottom, height)};
+}
+
+// The pixels a drawing between these inclusive corners may touch, a pixel's margin around, on the image.
+RECT Touched(int x1, int y1, int x2, int y2, int width, int height) {
+    return Clip(RECT{std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 2, std::max(y1, y2) + 2}, width,
+                height);
+}
+
 // The key colour drawn would be a hole, not a drawing: it is moved to its neighbour one step less blue.
 COLORREF DrawingColour(Colour c) {
     const COLORREF rgb = c & 0x00FFFFFFu;
@@ -89,6 +109,10 @@ LRESULT OverlayWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
         case WM_SIZE:
             SyncImageToWindow();
             return 0;
+        case WM_WINDOWPOSCHANGED:
+            // A move, resize or show may change what the window system still has to paint: trust nothing.
+            invalid_ = RECT{};
+            return DefWindowProcW(window_.get(), message, wParam, lParam);
         case WM_NCHITTEST:
             return HTTRANSPARENT;  // the extended style already passes clicks; this covers our own thread too
         case WM_MOUSEACTIVATE:
@@ -101,6 +125,7 @@ LRESULT OverlayWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
 void OverlayWindow::Paint() noexcept {
     PAINTSTRUCT ps;
     HDC target = BeginPaint(window_.get(), &ps);
+    invalid_ = RECT{};  // BeginPaint has validated all that was waiting
     if (target) {
         const RECT& r = ps.rcPaint;
         FillRect(target, &r, keyBrush_.get());  // anything beyond the image stays transparent
@@ -154,11 +179,21 @@ void OverlayWindow::ResizeImage(int width, int height) noexcept {
     imageWidth_ = bits ? width : 0;
     imageHeight_ = bits ? height : 0;
     if (bitmap_) selection_.emplace(dc_.get(), bitmap_.get());
+    drawn_ = bits ? Clip(drawn_, imageWidth_, imageHeight_) : RECT{};
     Invalidate();
 }
 
 void OverlayWindow::Invalidate() noexcept {
-    if (window_) InvalidateRect(window_.get(), nullptr, FALSE);
+    RECT client{};
+    if (window_ && GetClientRect(window_.get(), &client)) Invalidate(client);
+}
+
+void OverlayWindow::Invalidate(const RECT& r) noexcept {
+    if (!window_ || IsEmpty(r)) return;
+    // Still waiting to be painted: adding it again would leave the update region as it is.
+    if (Contains(invalid_, r)) return;
+    InvalidateRect(window_.get(), &r, FALSE);
+    if (Area(r) >= Area(invalid_)) invalid_ = r;
 }
 
 Colour OverlayWindow::ImagePixel(int x, int y) const {
@@ -169,11 +204,19 @@ Colour OverlayWindow::ImagePixel(int x, int y) const {
 }
 
 void OverlayWindow::Clear() {
-    if (bitmap_) {
-        const RECT all{0, 0, imageWidth_, imageHeight_};
-        FillRect(dc_.get(), &all, keyBrush_.get());
-    }
+    // Beyond what was drawn since the last clear the image already holds the key colour.
+    const RECT drawn = Clip(drawn_, imageWidth_, imageHeight_);
+    if (bitmap_ && !IsEmpty(drawn)) FillRect(dc_.get(), &drawn, keyBrush_.get());
+    drawn_ = RECT{};
     Invalidate();
+}
+
+void OverlayWindow::Drew(const RECT& touched) noexcept {
+    if (IsEmpty(touched)) return;
+    drawn_ = IsEmpty(drawn_) ? touched
+                             : RECT{std::min(drawn_.left, touched.left), std::min(drawn_.top, touched.top),
+                                    std::max(drawn_.right, touched.right), std::max(drawn_.bottom, touched.bottom)};
+    Invalidate(touched);
 }
 
 void OverlayWindow::Line(float x1, float y1, float x2, float y2, Colour colour) {
@@ -190,7 +233,7 @@ void OverlayWindow::Line(float x1, float y1, float x2, float y2, Colour colour) 
         SetPixelV(dc_.get(), bx, by, c);  // LineTo stops one pixel short of its end point
     }
     Free(pen);
-    Invalidate();
+    Drew(Touched(ax, ay, bx, by, imageWidth_, imageHeight_));
 }
 
 void OverlayWindow::Circle(float x, float y, float radius, Colour colour) {
@@ -213,11 +256,16 @@ void OverlayWindow::Circle(float x, float y, float radius, Colour colour) {
             Ellipse(dc_.get(), left, top, right + 1, bottom + 1);  // the box's right and bottom edges are exclusive
     }
     Free(pen);
-    Invalidate();
+    Drew(Touched(left, top, right, bottom, imageWidth_, imageHeight_));
 }
 
 void OverlayWindow::Show() {
     if (!window_) return;
+    HWND h = window_.get();
+    // Already shown as it is, topmost and first of all windows: showing and raising it would change nothing.
+    if (IsWindowVisible(h) && !IsIconic(h) && !IsZoomed(h) && (GetWindowLongPtrW(h, GWL_EXSTYLE) & WS_EX_TOPMOST) &&
+        GetWindow(h, GW_HWNDPREV) == nullptr)
+        return;
     ShowWindow(window_.get(), SW_SHOWNOACTIVATE);
     SetWindowPos(window_.get(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }

@@ -54,7 +54,9 @@ private:
     void Paint() noexcept;
     void ResizeImage(int width, int height) noexcept;
     void SyncImageToWindow() noexcept;
-    void Invalidate() noexcept;
+    void Invalidate() noexcept;               // the whole client area
+    void Invalidate(const RECT& r) noexcept;  // one rectangle of it
+    void Drew(const RECT& touched) noexcept;
     template <typename Unique>
     void Free(Unique& object) noexcept {
         if (object) {
@@ -72,6 +74,8 @@ private:
     std::uint32_t* bits_ = nullptr;  // the image's top-down BGRA rows
     int imageWidth_ = 0;
     int imageHeight_ = 0;
+    RECT drawn_{};    // holds every pixel drawn since the last clear; the rest of the image is the key colour
+    RECT invalid_{};  // a part of the window known to be waiting for its paint
     GdiTally tally_;
 };
 
