@@ -191,7 +191,8 @@ int KeyWindow(int ms) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return Fail("usage: qjxprobe windows|children TITLE|pixel X Y|pixels X Y W H|cursor|"
-                              "pixel-list X Y...|keys MS|screenshot FILE.bmp|close TITLE|hotkey-free VK|reg-get NAME|reg-set NAME VALUE|reg-set-dword NAME N|reg-delete");
+                              "pixel-list X Y...|keys MS|screenshot FILE.bmp|close TITLE|hotkey-free VK|reg-get NAME|reg-set NAME VALUE|reg-set-dword NAME N|reg-delete|live-objects|memory PID|clicks X Y W H MS|hotkey-hold VK MS|"
+                              "minimize TITLE|restore TITLE|end-session TITLE|monitors");
     const std::wstring cmd = argv[1];
     const wchar_t* key = L"Software\\沃岚软件\\沃岚台球助手";
 
@@ -379,6 +380,33 @@ int wmain(int argc, wchar_t** argv) {
         if (!ok) return Fail("no memory information");
         std::printf("private %llu\nworking %llu\n", static_cast<unsigned long long>(counters.PrivateUsage),
                     static_cast<unsigned long long>(counters.WorkingSetSize));
+        return 0;
+    }
+    if ((cmd == L"minimize" || cmd == L"restore") && argc >= 3) {  // as "show the desktop" does, even to a
+        HWND top = FindWindowW(nullptr, argv[2]);                   // window disabled under a modal box
+        if (!top) return Fail("no such window");
+        ShowWindowAsync(top, cmd == L"minimize" ? SW_MINIMIZE : SW_RESTORE);
+        return 0;
+    }
+    if (cmd == L"end-session" && argc >= 3) {  // the system logging off: asks, then tells the session ends
+        HWND top = FindWindowW(nullptr, argv[2]);
+        if (!top) return Fail("no such window");
+        DWORD_PTR agreed = 0;
+        SendMessageTimeoutW(top, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &agreed);
+        std::printf("query %d\n", int(agreed));
+        std::fflush(stdout);
+        SendMessageTimeoutW(top, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, nullptr);
+        return 0;
+    }
+    if (cmd == L"monitors") {  // every monitor the system reports: left top right bottom, primary flag
+        EnumDisplayMonitors(nullptr, nullptr, [](HMONITOR m, HDC, LPRECT, LPARAM) -> BOOL {
+            MONITORINFO info{};
+            info.cbSize = sizeof info;
+            GetMonitorInfoW(m, &info);
+            std::printf("%ld %ld %ld %ld %d\n", info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right,
+                        info.rcMonitor.bottom, (info.dwFlags & MONITORINFOF_PRIMARY) ? 1 : 0);
+            return TRUE;
+        }, 0);
         return 0;
     }
     if (cmd == L"clicks" && argc >= 7)  // a window at X Y W H counting the mouse events it gets for MS
