@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <set>
 
 #include "aim/templates.h"
@@ -33,6 +34,8 @@ struct ProbeCase {
     Colour kindProbe;
     bool poolConfirmed;  // the enlarged-pool probe shows 0x265A9A
 };
+// Test listings show the case's name rather than its bytes.
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
 
 class StandinProbes : public testing::TestWithParam<ProbeCase> {};
 
@@ -101,6 +104,7 @@ struct BallCase {
     Point centre;
     bool colourOfTheClothBeneath;  // the ball asks for exactly the bare pixel's colour
 };
+void PrintTo(const BallCase& c, std::ostream* os) { *os << c.name; }
 
 class StandinBalls : public testing::TestWithParam<BallCase> {};
 
