@@ -2,6 +2,8 @@
 // drawing exactly where asked, and giving back every GDI object it takes.
 #include <gtest/gtest.h>
 
+#include "win32_pump.h"
+
 #include <functional>
 
 #include "platform/win32/desktop.h"
@@ -10,6 +12,9 @@
 
 namespace qjx::win32 {
 namespace {
+
+using qjx::test::Pump;
+using qjx::test::WaitFor;
 
 constexpr Colour kRed = 0x0000FF;
 constexpr Colour kBeneath = 0x00306090;  // the "game" under the overlay
@@ -45,23 +50,6 @@ UniqueWindow MakeBeneath(RECT r) {
     ShowWindow(w.get(), SW_SHOWNOACTIVATE);
     UpdateWindow(w.get());
     return w;
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-bool WaitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 300; ++i) {
-        Pump();
-        if (ready()) return true;
-        Sleep(10);
-    }
-    return false;
 }
 
 // The overlay over a solid "game" window, both at (100, 80) and 400 x 300.

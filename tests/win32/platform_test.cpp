@@ -1,6 +1,8 @@
 // The Win32 desktop, screen capture, cursor and message pump against real windows on the test display.
 #include <gtest/gtest.h>
 
+#include "win32_pump.h"
+
 #include <windows.h>
 #undef Yield  // winbase.h's empty 16-bit macro would erase MessagePump::Yield
 
@@ -17,6 +19,9 @@
 
 namespace qjx::win32 {
 namespace {
+
+using qjx::test::Pump;
+using qjx::test::WaitFor;
 
 constexpr UINT kPing = WM_APP + 1;
 int g_pings = 0;  // test window procedure's only way to report; reset by each test that reads it
@@ -71,24 +76,6 @@ struct PaintedWindow {
     }
     WindowHandle Handle() const { return reinterpret_cast<WindowHandle>(window.get()); }
 };
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-// Pumps messages until `ready` holds, at most about three seconds.
-bool WaitFor(const std::function<bool()>& ready) {
-    for (int i = 0; i < 300; ++i) {
-        Pump();
-        if (ready()) return true;
-        Sleep(10);
-    }
-    return false;
-}
 
 TEST(PlatformDesktop, FindsTheGameTitleAndMeasuresItsWindow) {
     PaintedWindow game(kGameTitle, {123, 77, 923, 677}, 0x336699, 0x336699);

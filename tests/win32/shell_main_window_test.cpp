@@ -5,6 +5,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include "win32_pump.h"
+
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -16,6 +18,9 @@
 
 namespace qjx::win32 {
 namespace {
+
+using qjx::test::Pump;
+using qjx::test::WaitFor;
 
 std::wstring Text(HWND w) {
     wchar_t buffer[256] = {};
@@ -49,14 +54,6 @@ std::wstring ReadValue(const std::wstring& path, const wchar_t* name) {
     if (RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name, RRF_RT_ANY, &type, buffer, &bytes) != ERROR_SUCCESS)
         return L"<absent>";
     return type == REG_SZ ? std::wstring(buffer) : L"<not a string>";
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 class MainWindowTest : public ::testing::Test {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "win32_pump.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,24 +22,10 @@ using qjx::win32::UniqueBitmap;
 using qjx::win32::UniqueHandle;
 using qjx::win32::UniqueMemoryDc;
 using qjx::win32::WindowDc;
+using qjx::test::Pump;
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-// Pumps messages until `done` holds or the time is up; true when it held.
 bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    for (;;) {
-        Pump();
-        if (done()) return true;
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return qjx::test::WaitFor(done, milliseconds);
 }
 
 // What the screen shows in `r`, as 0x00BBGGRR.
@@ -329,8 +317,9 @@ TEST(StandinProgram, StartsMinimised) {
     HWND window = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (window = game.WindowTitled(kGameTitle)) != nullptr; }, 10000));
     EXPECT_TRUE(WaitFor([&] { return IsIconic(window) != FALSE; }));
-    // Windows parks minimised windows at -32000; the tracker relies on it.
-    { const RECT mr = RectOf(window); EXPECT_EQ(mr.left, -32000) << mr.left << "," << mr.top << "," << mr.right << "," << mr.bottom; }
+    // Windows parks minimised windows at -32000; the tracker relies on it. The stand-in moves itself
+    // there just after it is minimised, so wait for it rather than race it.
+    EXPECT_TRUE(WaitFor([&] { return RectOf(window).left == -32000; })) << RectOf(window).left;
     ShowWindow(window, SW_SHOWNOACTIVATE);
     EXPECT_TRUE(WaitFor([&] { return RectOf(window).left == 100; }));
 }
