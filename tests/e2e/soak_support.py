@@ -59,8 +59,31 @@ class ClickCounter:
         time.sleep(0.5)
 
     def counts(self, timeout):
-        out = self.proc.communicate(timeout=timeout)[0].decode()
-        return {k: int(v) for k, v in (line.split() for line in out.splitlines() if line.strip())}
+        """The counts the window prints when its time is up. Read line by line up to the last one: a Wine
+        helper process can keep the pipe open after the window's process has ended."""
+        import select
+        deadline = time.monotonic() + timeout
+        values = {}
+        fd = self.proc.stdout
+        while "elsewhere" not in values:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                raise AssertionError(f"the counting window did not report in time (so far {values})")
+            line = fd.readline().decode().strip()
+            if not line:
+                raise AssertionError(f"the counting window ended without its counts (so far {values})")
+            key, value = line.split()
+            values[key] = int(value)
+        return values
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        try:
+            self.proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            pass
+        self.proc.stdout.close()
 
 
 class HotkeyHolder:

@@ -4,7 +4,7 @@ end and the last aims checked against the model; a flood of mouse events while a
 what reaches it; the game moved, closed, restarted and doubled around aims; the main window hidden or
 minimised under the warning box; F2 held by another program; broken template files and absurd stored
 options; and every way of closing, after which F2 reaches another program at once.
-QJX_SOAK=long runs the soak and the flood for minutes instead of seconds."""
+QJX_SOAK=long runs the soak for minutes instead of seconds (the hook flood test does the same)."""
 
 import shutil
 import subprocess
@@ -146,8 +146,11 @@ class InputFlood(E2ETestCase):
         self.programs.qjx()
         start_game(self.programs)
         wait_status(model.STATUS[1])
-        duration = seconds(5, 60)
+        # Five seconds in both modes: the minute-long flood runs through the hook in the Win32 flood test.
+        # Over a minute, xdotool and the counting window fell behind each other on a loaded machine.
+        duration = 5
         counter = ClickCounter(900, 700, 200, 150, (duration + 20) * 1000)
+        self.addCleanup(counter.close)
         move(*counter.centre)
         sent = {1: 0, 3: 0, 4: 0, 5: 0}
         start = time.monotonic()
