@@ -20,6 +20,15 @@ inline void Pump() {
     }
 }
 
+// Pumps for about `milliseconds`, whatever arrives: low-level hooks, for one, run through this loop.
+inline void PumpFor(int milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
 // Pumps until `ready` holds or about `milliseconds` have passed; true when it held.
 inline bool WaitFor(const std::function<bool()>& ready, int milliseconds = 3000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);

@@ -13,6 +13,7 @@
 #include "aim/bmp.h"
 #include "aim/templates.h"
 #include "shell/win32/template_capture.h"
+#include "win32_pump.h"
 #include "shell/win32/template_source.h"
 #include "standin/app/standin_window.h"
 #include "standin/render/scene_args.h"
@@ -20,18 +21,6 @@
 
 namespace qjx::win32 {
 namespace {
-
-void Pump(int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < end);
-}
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -65,13 +54,13 @@ protected:
         EXPECT_FALSE(standin::ApplyTokens(standin::SplitTokens(scene), options)) << scene;
         scene_ = options.scene;
         auto game = standin::win32::StandinGame::Create(GetModuleHandleW(nullptr), options, false);
-        Pump(300);  // painted before the screen is read
+        qjx::test::PumpFor(300);  // painted before the screen is read
         return game;
     }
     CaptureOutcome Capture(int waitSeconds) {
         return CaptureTemplate(folder_, waitSeconds, [this](int ms) {
             sleeps_.push_back(ms);
-            Pump(20);  // the stand-in keeps painting; the wait itself is not needed here
+            qjx::test::PumpFor(20);  // the stand-in keeps painting; the wait itself is not needed here
         });
     }
 

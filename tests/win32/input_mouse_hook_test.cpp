@@ -3,19 +3,12 @@
 #include "input/win32/mouse_hook.h"  // first: it tames windows.h for the headers below
 
 #include "fakes.h"
+#include "win32_pump.h"
 
 namespace qjx::win32 {
 namespace {
 
-// Low-level hooks are called through the installing thread's message loop: let it run for a while.
-void PumpFor(DWORD milliseconds) {
-    const DWORD start = GetTickCount();
-    MSG msg;
-    do {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(5);
-    } while (GetTickCount() - start < milliseconds);
-}
+using qjx::test::PumpFor;
 
 void SendButton(DWORD flags) {
     INPUT input{};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "win32_pump.h"
+#include "platform/win32/screen_capture.h"
 
 #include <algorithm>
 #include <chrono>
@@ -17,41 +18,17 @@
 namespace qjx::standin::win32 {
 namespace {
 
-using qjx::win32::Selection;
-using qjx::win32::UniqueBitmap;
 using qjx::win32::UniqueHandle;
-using qjx::win32::UniqueMemoryDc;
-using qjx::win32::WindowDc;
 using qjx::test::Pump;
 
 bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) {
     return qjx::test::WaitFor(done, milliseconds);
 }
 
-// What the screen shows in `r`, as 0x00BBGGRR.
+// What the screen shows in `r`, as 0x00BBGGRR, read the way the locator reads it.
 Image CaptureScreen(const RECT& r) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    Image out(w, h);
-    UniqueMemoryDc dc(CreateCompatibleDC(nullptr));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    UniqueBitmap bitmap(CreateDIBSection(dc.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap || !bits) return out;
-    {
-        Selection sel(dc.get(), bitmap.get());
-        WindowDc screen(nullptr);
-        BitBlt(dc.get(), 0, 0, w, h, screen.get(), r.left, r.top, SRCCOPY);
-        GdiFlush();
-    }
-    const auto* px = static_cast<const std::uint32_t*>(bits);
-    for (std::size_t i = 0; i < out.pixels.size(); ++i)
-        out.pixels[i] = ((px[i] & 0xFFu) << 16) | (px[i] & 0xFF00u) | ((px[i] >> 16) & 0xFFu);
+    Image out;
+    qjx::win32::Win32ScreenCapture().Capture(Rect{r.left, r.top, r.right, r.bottom}, out);
     return out;
 }
 
