@@ -5,7 +5,7 @@
 
 #include "aim/ball_locator.h"
 #include "aim/solver_contact.h"
-#include "shell/numeric.h"
+#include "core/numeric.h"
 
 namespace qjx {
 namespace {
@@ -25,8 +25,6 @@ public:
 private:
     AimState& state_;
 };
-
-bool Ticked(int checkBox) { return checkBox == 1; }
 
 // Distance from the ball to target i and its contact point; a coordinate that cannot be formed (zero
 // distance, or outside 16 bits) keeps its previous value.
@@ -53,7 +51,7 @@ void ComputeAim(AimState& state, Platform& platform) {
 
     Overlay& overlay = platform.overlay;
     overlay.Clear();
-    if (Ticked(platform.options.Check2()))
+    if (platform.options.DrawGuides())
         overlay.Circle(float(std::int64_t(ball.x) - state.GameLeft), float(std::int64_t(ball.y) - state.GameTop),
                        state.BallRadius, kRed);
 
@@ -68,7 +66,7 @@ void ComputeAim(AimState& state, Platform& platform) {
     for (state.PocketIndex = 1; state.PocketIndex <= 6; ++state.PocketIndex) {
         const int i = state.PocketIndex;
         const double d = SolveTarget(state, i, ball);
-        if (Ticked(platform.options.Check2())) overlay.Circle(state.GhostX[i], state.GhostY[i], state.BallRadius, kRed);
+        if (platform.options.DrawGuides()) overlay.Circle(state.GhostX[i], state.GhostY[i], state.BallRadius, kRed);
         if (d < bestDistance) {  // equal distances keep the lower pocket
             bestDistance = d;
             best = std::int16_t(i);
@@ -77,13 +75,13 @@ void ComputeAim(AimState& state, Platform& platform) {
 
     // The chained target is drawn but never chosen.
     SolveTarget(state, 0, ball);
-    if (Ticked(platform.options.Check2())) overlay.Circle(state.GhostX[0], state.GhostY[0], state.BallRadius, kYellow);
+    if (platform.options.DrawGuides()) overlay.Circle(state.GhostX[0], state.GhostY[0], state.BallRadius, kYellow);
 
     state.BestPocket = best;
-    if (Ticked(platform.options.Check2()))
+    if (platform.options.DrawGuides())
         overlay.Line(state.PocketX[best], state.PocketY[best], state.GhostX[best], state.GhostY[best], kCyan);
 
-    if (Ticked(platform.options.Check3())) {
+    if (platform.options.PlaceCursor()) {
         const auto x = CheckedAdd16(state.GhostX[best], state.GameLeft, state.AimPointX);
         const auto y = CheckedAdd16(state.GhostY[best], state.GameTop, state.AimPointY);
         if (x && y) platform.cursor.MoveTo(*x, *y);
@@ -92,7 +90,7 @@ void ComputeAim(AimState& state, Platform& platform) {
     state.Pocket0X = state.GhostX[best];
     state.Pocket0Y = state.GhostY[best];
 
-    if (Ticked(platform.options.Check2())) overlay.Show();
+    if (platform.options.DrawGuides()) overlay.Show();
 }
 
 void ClearAim(AimState& state, Platform& platform) {

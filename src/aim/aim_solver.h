@@ -2,7 +2,7 @@
 // Turns the ball under the cursor into contact points for the six pockets and the chained target,
 // draws them, picks the nearest pocket and places the cursor; and ends an aim.
 #include "platform/ports.h"
-#include "shell/aim_state.h"
+#include "core/aim_state.h"
 
 namespace qjx {
 

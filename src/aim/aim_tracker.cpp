@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "aim/aim_solver.h"
-#include "shell/numeric.h"
+#include "core/numeric.h"
 
 namespace qjx {
 namespace {
@@ -44,7 +44,7 @@ void PlaceCursorOnContact(const AimState& s, Cursor& cursor, int n) {
 
 void ReAim(AimState& s, Platform& p, float r, std::int32_t cx, std::int32_t cy) {
     const int b = s.BestPocket;
-    const bool draw = p.options.Check2() == 1;
+    const bool draw = p.options.DrawGuides();
 
     // The contact point of the target chosen so far, recomputed from the ball. A ball lying on the target
     // gives no direction, and a point beyond the 16-bit fields has nowhere to go: both keep the old value.
@@ -75,7 +75,7 @@ void ReAim(AimState& s, Platform& p, float r, std::int32_t cx, std::int32_t cy) 
     const int n = found;
     if (draw) p.overlay.Line(s.PocketX[n], s.PocketY[n], s.GhostX[n], s.GhostY[n], kCyan);
     if (n == 0 && draw) p.overlay.Circle(s.PocketX[0], s.PocketY[0], r, kYellow);
-    if (p.options.Check3() == 1) PlaceCursorOnContact(s, p.cursor, n);
+    if (p.options.PlaceCursor()) PlaceCursorOnContact(s, p.cursor, n);
     s.Pocket0X = s.GhostX[n];
     s.Pocket0Y = s.GhostY[n];
     if (draw) {
@@ -99,7 +99,7 @@ void LeaveAim(AimState& s, Platform& p) {
 }  // namespace
 
 void TrackerTick(AimState& s, Platform& p) {
-    if (p.options.Check2() == 1 && s.GuideActive != 0) {
+    if (p.options.DrawGuides() && s.GuideActive != 0) {
         DrawReboundLines(s, p.overlay);
         return;
     }
@@ -118,7 +118,7 @@ void TrackerTick(AimState& s, Platform& p) {
     const float fx = static_cast<float>(cx), fy = static_cast<float>(cy);
     if (!(fx > left && fx < right && fy > top && fy < bottom)) return;
 
-    if (p.options.Option1(0) && s.AimShown == 0) {
+    if (p.options.Trigger() == TriggerMode::Automatic && s.AimShown == 0) {
         ComputeAim(s, p);
         return;
     }
@@ -135,7 +135,7 @@ void TrackerTick(AimState& s, Platform& p) {
     const float snapDistance = static_cast<float>(
         Distance(cursor.x, cursor.y, std::int64_t{s.GhostX[n]} + s.GameLeft, std::int64_t{s.GhostY[n]} + s.GameTop));
     if (snapDistance < r) {
-        if (p.options.Check3() == 1) PlaceCursorOnContact(s, p.cursor, n);
+        if (p.options.PlaceCursor()) PlaceCursorOnContact(s, p.cursor, n);
         s.Pocket0X = s.GhostX[n];
         s.Pocket0Y = s.GhostY[n];
     }

@@ -2,7 +2,7 @@
 // The half-second tracker tick: follows the cursor, aims in the automatic mode, re-aims, clears aims
 // the cursor has left, and draws the rebound lines in the guide mode.
 #include "platform/ports.h"
-#include "shell/aim_state.h"
+#include "core/aim_state.h"
 
 namespace qjx {
 

@@ -8,7 +8,7 @@
 
 #include "aim/locator_capture.h"
 #include "aim/locator_radius.h"
-#include "shell/numeric.h"
+#include "core/numeric.h"
 
 namespace qjx {
 namespace {
@@ -230,7 +230,7 @@ Point LocateBallWith(AimState& state, Platform& platform, Point cursor, LocateCa
 
     // 7. Size check, automatic mode only.
     if (!AimableKind(state.TableKind)) return fail();
-    if (platform.options.Option1(0) && !InSizeBand(state.TableKind, state.BallRadius)) return fail();
+    if (platform.options.Trigger() == TriggerMode::Automatic && !InSizeBand(state.TableKind, state.BallRadius)) return fail();
 
     // 8. The measured value only decided whether this is a ball; the aim uses the nominal radius.
     state.BallRadius = state.BallRadiusTable[state.TableKind];

@@ -1,7 +1,7 @@
 #pragma once
 // Finds the ball under the cursor by difference against the bare-table template of the current kind.
 #include "platform/ports.h"
-#include "shell/aim_state.h"
+#include "core/aim_state.h"
 
 namespace qjx {
 

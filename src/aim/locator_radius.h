@@ -2,7 +2,7 @@
 // The radius grid of the ball locator and the sizes a ball of each table kind may measure.
 #include <cstdint>
 
-#include "shell/aim_state.h"
+#include "core/aim_state.h"
 
 namespace qjx {
 

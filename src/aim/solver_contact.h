@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "shell/numeric.h"
+#include "core/numeric.h"
 
 namespace qjx {
 

@@ -9,7 +9,7 @@
 
 #include "platform/ports.h"
 #include "platform/types.h"
-#include "shell/aim_state.h"
+#include "core/aim_state.h"
 
 namespace qjx {
 

@@ -14,7 +14,7 @@
 #include "platform/win32/message_pump.h"
 #include "platform/win32/screen_capture.h"
 #include "resource.h"
-#include "shell/app_context.h"
+#include "core/app_context.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/overlay.h"
 #include "shell/win32/settings_store.h"
@@ -61,7 +61,7 @@ private:
         overlay_.Create(instance_);
         main_.RestoreOptions();
         main_.ShowMainPage();
-        main_.StartTimer1();
+        main_.StartTrackingTimer();
         InstallMouseHook(context_);
         for (const HotkeyDef& key : kAimHotkeys) RegisterAimHotkey(context_, main_.Handle(), key.id, key.vk);
     }

@@ -1,7 +1,7 @@
 #include "input/hotkeys.h"
 
 #include "aim/aim_solver.h"
-#include "shell/numeric.h"
+#include "core/numeric.h"
 
 namespace qjx {
 namespace {
@@ -11,12 +11,12 @@ constexpr Colour kCyan = 0xFFFF00;
 // Both offsets move on every press; the one of the unselected fine-tune mode moves by 0. The sums saturate:
 // thousands of presses must not throw a pocket or the cursor to the far side of the screen.
 void FineTune(AimState& s, const Options& options, int dx, int dy) {
-    const int pocketStep = options.Option2(0) ? 5 : 0;
+    const int pocketStep = options.FineTune() == FineTuneMode::Pockets ? 5 : 0;
     if (dx != 0)
         s.TableLeft = Add16(s.TableLeft, dx * pocketStep);
     else
         s.TableTop = Add16(s.TableTop, dy * pocketStep);
-    const int aimStep = options.Option2(1) ? 1 : 0;
+    const int aimStep = options.FineTune() == FineTuneMode::AimPoint ? 1 : 0;
     if (dx != 0)
         s.AimPointX = Add16(s.AimPointX, dx * aimStep);
     else
@@ -26,7 +26,7 @@ void FineTune(AimState& s, const Options& options, int dx, int dy) {
 }  // namespace
 
 void OnHotkey(AimState& s, Platform& p, int id) {
-    if (id == 1 && p.options.Option1(2)) ComputeAim(s, p);
+    if (id == 1 && p.options.Trigger() == TriggerMode::HotkeyF2) ComputeAim(s, p);
     if (id == 8) {
         p.shell.SetMainVisible(s.NextMainVisible != 0);
         s.NextMainVisible = ToFlag(s.NextMainVisible == 0);

@@ -13,7 +13,7 @@ void OnMouseEvent(AimState& state, Platform& platform, int code, std::uint32_t m
     } catch (...) {
     }
     try {
-        if (platform.options.Option1(1) && message == kRightButtonUp && state.AimShown == 0)
+        if (platform.options.Trigger() == TriggerMode::RightButton && message == kRightButtonUp && state.AimShown == 0)
             ComputeAim(state, platform);
     } catch (...) {
     }

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/ports.h"
-#include "shell/aim_state.h"
+#include "core/aim_state.h"
 
 namespace qjx {
 

@@ -64,14 +64,29 @@ public:
     virtual void Place(int left, int top, int width, int height) = 0;
 };
 
-// The option controls of the settings page, read live: a change takes effect at its next use.
+// What starts an aim. The values are the stored setting's digits.
+enum class TriggerMode : int {
+    None = -1,  // no trigger button selected: nothing aims by itself
+    Automatic = 0,   // the cursor resting on a ball
+    RightButton = 1, // a right-button release on a ball
+    HotkeyF2 = 2,    // F2
+};
+
+// What F5-F8 move. The values are the stored setting's digits.
+enum class FineTuneMode : int {
+    None = -1,     // no fine-tune button selected: the keys move nothing
+    Pockets = 0,   // the six pocket positions, 5 pixels a press
+    AimPoint = 1,  // the cursor offset from the contact point, 1 pixel a press
+};
+
+// The options of the settings page, read live: a change takes effect at its next use.
 class Options {
 public:
     virtual ~Options() = default;
-    virtual bool Option1(int index) const = 0;  // 0 automatic, 1 right button, 2 hotkey F2
-    virtual bool Option2(int index) const = 0;  // 0 fine-tune mode 1, 1 fine-tune mode 2
-    virtual int Check2() const = 0;             // draw on the overlay when 1
-    virtual int Check3() const = 0;             // place the cursor when 1
+    virtual TriggerMode Trigger() const = 0;
+    virtual FineTuneMode FineTune() const = 0;
+    virtual bool DrawGuides() const = 0;   // draw the aim on the overlay
+    virtual bool PlaceCursor() const = 0;  // put the cursor on the chosen contact point
 };
 
 // What the main window does for the core: status line, timers, visibility, the one warning box.
@@ -79,7 +94,7 @@ class Shell {
 public:
     virtual ~Shell() = default;
     virtual void SetStatus(const std::wstring& text) = 0;
-    virtual void SetTrackerEnabled(bool enabled) = 0;  // the 500 ms Tzd timer
+    virtual void SetTrackerEnabled(bool enabled) = 0;  // the 500 ms tracker timer
     virtual void SetMainVisible(bool visible) = 0;
     // Restores and shows the main window, makes it topmost, shows the non-green cloth warning and
     // waits for it to be closed, then makes the main window not topmost again.

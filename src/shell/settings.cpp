@@ -15,23 +15,23 @@ std::optional<int> Digit(std::wstring_view text, int limit) {
 
 OptionValues RestoreOptions(const StoredOptions& stored, OptionValues current) {
     if (!stored.mzfs || stored.mzfs->empty()) return current;
-    if (auto v = Digit(*stored.mzfs, 2)) current.triggerMode = *v;
+    if (auto v = Digit(*stored.mzfs, 2)) current.trigger = static_cast<TriggerMode>(*v);
 
     // An absent or empty "wtfs" reads as the number 0.
     const std::wstring wtfs = stored.wtfs.value_or(L"");
     if (wtfs.empty()) {
-        current.fineTune = 0;
+        current.fineTune = FineTuneMode::Pockets;
     } else if (auto v = Digit(wtfs, 1)) {
-        current.fineTune = *v;
+        current.fineTune = static_cast<FineTuneMode>(*v);
     }
 
     if (stored.check && stored.check->size() >= 3 && stored.check->size() <= kMaxStoredLength) {
         const std::wstring& c = *stored.check;
-        auto c2 = Digit(std::wstring_view(c).substr(1, 1), 1);
-        auto c3 = Digit(std::wstring_view(c).substr(2, 1), 1);
-        if (c2 && c3) {
-            current.check2 = *c2;
-            current.check3 = *c3;
+        auto guides = Digit(std::wstring_view(c).substr(1, 1), 1);
+        auto cursor = Digit(std::wstring_view(c).substr(2, 1), 1);
+        if (guides && cursor) {
+            current.drawGuides = *guides == 1;
+            current.placeCursor = *cursor == 1;
         }
     }
     return current;
@@ -39,11 +39,11 @@ OptionValues RestoreOptions(const StoredOptions& stored, OptionValues current) {
 
 SavedOptions SaveOptions(const OptionValues& v) {
     SavedOptions out;
-    out.mzfs = std::to_wstring(v.triggerMode);
-    out.wtfs = std::to_wstring(v.fineTune);
+    out.mzfs = std::to_wstring(static_cast<int>(v.trigger));
+    out.wtfs = std::to_wstring(static_cast<int>(v.fineTune));
     out.check = L"1";
-    out.check += v.check2 == 1 ? L'1' : L'0';
-    out.check += v.check3 == 1 ? L'1' : L'0';
+    out.check += v.drawGuides ? L'1' : L'0';
+    out.check += v.placeCursor ? L'1' : L'0';
     out.check += L"10";
     return out;
 }

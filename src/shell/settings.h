@@ -4,21 +4,23 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ports.h"
+
 namespace qjx {
 
 inline constexpr wchar_t kSettingsKey[] = L"Software\\沃岚软件\\沃岚台球助手";
 inline constexpr wchar_t kTriggerModeValue[] = L"mzfs";   // "0" automatic, "1" right button, "2" F2
 inline constexpr wchar_t kFineTuneValue[] = L"wtfs";      // "0" or "1"
-inline constexpr wchar_t kCheckValue[] = L"Check";        // "1" + Check2 + Check3 + "10"
+inline constexpr wchar_t kCheckValue[] = L"Check";        // "1" + draw guides + place cursor + "10"
 
 // A stored string longer than this is not one we wrote: it is ignored without being read whole.
 inline constexpr std::size_t kMaxStoredLength = 16;
 
 struct OptionValues {
-    int triggerMode = 0;  // Option1 index
-    int fineTune = 0;     // Option2 index
-    int check2 = 1;
-    int check3 = 1;
+    TriggerMode trigger = TriggerMode::Automatic;
+    FineTuneMode fineTune = FineTuneMode::Pockets;
+    bool drawGuides = true;
+    bool placeCursor = true;
     friend bool operator==(const OptionValues&, const OptionValues&) = default;
 };
 

@@ -1,6 +1,6 @@
 #include "tracking/game_locator.h"
 
-#include "shell/numeric.h"
+#include "core/numeric.h"
 
 namespace qjx {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shell/numeric.h"
+#include "core/numeric.h"
 
 namespace qjx {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
-#include "shell/aim_state.h"
+#include "core/aim_state.h"
 
 namespace qjx {
 

@@ -2,7 +2,7 @@
 // The two-second tracking tick: finds and measures the game window, reports it in the status line,
 // recognises the table, fills the pocket tables and lays the overlay over the game.
 #include "platform/ports.h"
-#include "shell/aim_state.h"
+#include "core/aim_state.h"
 
 namespace qjx {
 

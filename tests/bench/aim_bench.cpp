@@ -85,7 +85,7 @@ struct Bench {
             state.PocketY[i] = std::int16_t(py[i]);
         }
         cursor.at = {kLeft + 395, kTop + 306};
-        options.trigger = 0;  // automatic: the size check runs too
+        options.trigger = TriggerMode::Automatic;  // automatic: the size check runs too
     }
 };
 

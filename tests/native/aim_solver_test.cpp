@@ -36,7 +36,7 @@ struct Table {
             for (int x = 0; x < bare.width; ++x) bare.At(x, y) = Cloth(x, y);
         w.surfaces.templates[PoolEnlarged] = bare;
         w.desktop.Blit(bare, kLeft, kTop);
-        w.options.trigger = 1;  // right button: the size band is the locator's business
+        w.options.trigger = TriggerMode::RightButton;  // right button: the size band is the locator's business
         // Pockets far from the balls used below, so the one a test sets is the nearest.
         const int px[7] = {0, 20, 512, 1004, 20, 512, 1004}, py[7] = {0, 20, 10, 20, 570, 580, 570};
         for (int i = 1; i <= 6; ++i) SetPocket(i, px[i], py[i]);
@@ -180,13 +180,13 @@ TEST(AimSolver, ExactHalvesGoToTheEvenNeighbour) {
 
 TEST(AimSolver, CheckBoxesGateDrawingAndCursor) {
     struct Case {
-        int check2, check3;
+        bool drawGuides, placeCursor;
     };
-    for (const Case c : {Case{0, 1}, Case{1, 0}, Case{0, 0}, Case{2, 2}}) {
-        SCOPED_TRACE(testing::Message() << "Check2=" << c.check2 << " Check3=" << c.check3);
+    for (const Case c : {Case{false, true}, Case{true, false}, Case{false, false}}) {
+        SCOPED_TRACE(testing::Message() << "draw guides " << c.drawGuides << ", place cursor " << c.placeCursor);
         Table t;
-        t.w.options.check2 = c.check2;
-        t.w.options.check3 = c.check3;
+        t.w.options.drawGuides = c.drawGuides;
+        t.w.options.placeCursor = c.placeCursor;
         t.SetPocket(1, 72, 95);
         t.Ball(300, 200);
         t.Aim();
@@ -196,9 +196,9 @@ TEST(AimSolver, CheckBoxesGateDrawingAndCursor) {
         EXPECT_EQ(t.st.Pocket0X, 329);
         EXPECT_TRUE(t.st.AimShown);
         EXPECT_EQ(t.w.overlay.clears, 1);  // the old aim goes even when nothing new is drawn
-        EXPECT_EQ(t.w.overlay.drawings.size(), c.check2 == 1 ? 9u : 0u);
-        EXPECT_EQ(t.w.overlay.shows, c.check2 == 1 ? 1 : 0);
-        EXPECT_EQ(t.w.cursor.moves.size(), c.check3 == 1 ? 1u : 0u);
+        EXPECT_EQ(t.w.overlay.drawings.size(), c.drawGuides ? 9u : 0u);
+        EXPECT_EQ(t.w.overlay.shows, c.drawGuides ? 1 : 0);
+        EXPECT_EQ(t.w.cursor.moves.size(), c.placeCursor ? 1u : 0u);
     }
 }
 

@@ -40,7 +40,7 @@ struct Tracker : ::testing::Test {
         s.BallY = 200;
         s.AimShown = kTrue;
         s.BestPocket = 6;
-        w.options.trigger = 1;
+        w.options.trigger = TriggerMode::RightButton;
     }
     // The cursor in window pixels.
     void CursorAt(int cx, int cy) { w.cursor.position = {cx + s.GameLeft, cy + s.GameTop}; }
@@ -93,7 +93,7 @@ TEST_F(Tracker, ReboundMirrorsDoNotWrapAtSixteenBits) {
 
 TEST_F(Tracker, GuideModeWithoutDrawingTracksAsUsual) {
     s.GuideActive = kTrue;
-    w.options.check2 = 0;
+    w.options.drawGuides = false;
     CursorAt(300, 210);
     Tick();
     EXPECT_EQ(w.overlay.clears, 1);
@@ -222,8 +222,8 @@ TEST_F(Tracker, ReAimDrawsInOrderAndPlacesTheCursor) {
 TEST_F(Tracker, CheckBoxesGateDrawingAndCursor) {
     CursorAt(300, 210);
     Ghost(1, 320, 210);
-    w.options.check2 = 0;
-    w.options.check3 = 0;
+    w.options.drawGuides = false;
+    w.options.placeCursor = false;
     Tick();
     EXPECT_TRUE(w.overlay.drawings.empty());
     EXPECT_TRUE(w.cursor.moves.empty());
@@ -267,7 +267,7 @@ TEST_F(Tracker, LeavingTheAimClearsItAndEveryOffset) {
     s.TableLeft = -10;
     s.TableTop = 15;
     s.GuideActive = kTrue;
-    w.options.check2 = 0;  // with drawing off the guide mode tracks
+    w.options.drawGuides = false;  // with drawing off the guide mode tracks
     s.Pocket0X = 11;
     s.Pocket0Y = 12;
     CursorAt(500, 300);
@@ -287,13 +287,13 @@ TEST_F(Tracker, LeavingTheAimClearsItAndEveryOffset) {
 // After leaving the aim a cursor within R of the chosen contact point is put on it (offsets now 0) and
 // that point becomes the one a later clear chains to.
 TEST_F(Tracker, SnapAfterLeavingTheAim) {
-    for (int check3 : {1, 0}) {
+    for (bool placeCursor : {true, false}) {
         s.AimShown = kTrue;
         s.AimPointX = 5;
         s.Pocket0X = 11;
         s.BestPocket = 6;
         Ghost(6, 355, 203);
-        w.options.check3 = check3;
+        w.options.placeCursor = placeCursor;
         w.cursor.moves.clear();
         CursorAt(360, 200);  // 60 from the ball, 5.8 from the contact point
         Tick();
@@ -301,7 +301,7 @@ TEST_F(Tracker, SnapAfterLeavingTheAim) {
         EXPECT_EQ(s.PocketX[0], 11);
         EXPECT_EQ(s.Pocket0X, 355);
         EXPECT_EQ(s.Pocket0Y, 203);
-        if (check3 == 1)
+        if (placeCursor)
             EXPECT_EQ(w.cursor.moves, (std::vector<Point>{{455, 253}}));
         else
             EXPECT_TRUE(w.cursor.moves.empty());
@@ -327,7 +327,7 @@ TEST_F(Tracker, ClearedAimComesBackNearTheLastBallOutsideAutomaticMode) {
     } cases[] = {{1, kTrue}, {2, kTrue}, {0, kFalse}};
     for (const auto& c : cases) {
         s.AimShown = kFalse;
-        w.options.trigger = c.trigger;
+        w.options.trigger = static_cast<TriggerMode>(c.trigger);
         CursorAt(305, 205);
         Tick();
         EXPECT_EQ(s.AimShown, c.shownAfter) << c.trigger;
@@ -360,7 +360,7 @@ TEST_F(Tracker, CursorSumsSaturate) {
 // A bare 8/9-ball table in a window at (100, 50) with one ball of radius 12 centred at (300, 200).
 TEST_F(Tracker, AutomaticModeAimsOnlyWhileNoAimIsShown) {
     fake::PutBallOnTable(w);
-    w.options.trigger = 0;
+    w.options.trigger = TriggerMode::Automatic;
     s.AimShown = kFalse;
     s.BallX = s.BallY = 0;
     s.AimPointX = 3;

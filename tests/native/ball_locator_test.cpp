@@ -48,7 +48,7 @@ struct Scene {
         w.desktop.origin = screenOrigin;
         w.desktop.screen = Image(1600, 1200, 0x101010);
         w.desktop.Blit(bare, left, top);
-        w.options.trigger = 0;  // automatic
+        w.options.trigger = TriggerMode::Automatic;  // automatic
     }
 
     // Window-relative painting on the screen.
@@ -91,7 +91,7 @@ TEST(BallLocatorChord, CentreColumnRoundsHalvesToEven) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Scene s;
-        s.w.options.trigger = 1;  // no size check: these are boxes, not discs
+        s.w.options.trigger = TriggerMode::RightButton;  // no size check: these are boxes, not discs
         s.Box(c.x0, 190, c.x1, 210);
         EXPECT_EQ(s.Locate(c.cursor, 200), (Point{c.cx, 200}));
         EXPECT_TRUE(s.st.BallFound);
@@ -207,7 +207,7 @@ TEST(BallLocatorOutcome, RowsBeyondTheTemplateAreObjects) {
 // would go out and give 14. With L = 14 the centre column is 199 only for the right start.
 TEST(BallLocatorOutcome, StartDistanceIsTheWholePartOfTheNominalRadius) {
     Scene s(PoolNormal);
-    s.w.options.trigger = 1;
+    s.w.options.trigger = TriggerMode::RightButton;
     s.Box(187, 188, 211, 212);
     s.Pixel(213, 200);
     EXPECT_EQ(s.Locate(200, 200), (Point{199, 200}));
@@ -308,9 +308,9 @@ TEST(BallLocatorRadius, BandEdgesThroughTheLocator) {
 
 TEST(BallLocatorRadius, OtherModesMakeNoSizeCheck) {
     for (int trigger : {1, 2}) {
-        SCOPED_TRACE(testing::Message() << "Option1(" << trigger << ")");
+        SCOPED_TRACE(testing::Message() << "trigger mode " << trigger);
         Scene s;
-        s.w.options.trigger = trigger;
+        s.w.options.trigger = static_cast<TriggerMode>(trigger);
         s.Disc(200, 200, 8);  // measures 8.5 or 8.6: far outside kind 1's band
         EXPECT_EQ(s.Locate(202, 198), (Point{200, 200}));
         EXPECT_TRUE(s.st.BallFound);
@@ -458,7 +458,7 @@ TEST(BallLocatorCapture, NeighbourhoodAgreesWithFullWindowCopy) {
             float radius[2];
             int yields[2];
             for (int m = 0; m < 2; ++m) {
-                s.w.options.trigger = trigger;
+                s.w.options.trigger = static_cast<TriggerMode>(trigger);
                 s.st.BallRadius = 3.25f;
                 s.w.pump.yields = 0;
                 rows.captures = 0;

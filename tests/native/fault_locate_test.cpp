@@ -76,7 +76,7 @@ struct Game {
         w.desktop.Blit(picture, at.x, at.y);
         w.desktop.Add(4242, kGameTitle, Rect{at.x, at.y, at.x + picture.width, at.y + picture.height});
         for (int k = 1; k <= 4; ++k) w.surfaces.templates[k] = LoadTemplate(k);
-        w.options.trigger = 1;
+        w.options.trigger = TriggerMode::RightButton;
     }
     void Blank() { std::fill(w.desktop.screen.pixels.begin(), w.desktop.screen.pixels.end(), 0x000000); }
     void ShowAt(Point p) {

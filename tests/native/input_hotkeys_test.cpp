@@ -38,7 +38,7 @@ struct Hotkeys : ::testing::Test {
 
 TEST_F(Hotkeys, FineTuningMovesTheOffsetOfTheSelectedModeOnly) {
     struct Case {
-        int fineTune;  // selected Option2 index, -1 none
+        int fineTune;  // selected fine-tune mode, -1 none
         int id;
         int tableLeft, tableTop, aimX, aimY;
     } cases[] = {
@@ -50,9 +50,9 @@ TEST_F(Hotkeys, FineTuningMovesTheOffsetOfTheSelectedModeOnly) {
         s.TableLeft = s.TableTop = s.AimPointX = s.AimPointY = 0;
         w.overlay.drawings.clear();
         w.cursor.moves.clear();
-        w.options.fineTune = c.fineTune;
-        w.options.check2 = 0;  // the follow-up step ignores both check boxes
-        w.options.check3 = 0;
+        w.options.fineTune = static_cast<FineTuneMode>(c.fineTune);
+        w.options.drawGuides = false;  // the follow-up step ignores both check boxes
+        w.options.placeCursor = false;
         Press(c.id);
         EXPECT_EQ(s.TableLeft, c.tableLeft) << c.fineTune << " " << c.id;
         EXPECT_EQ(s.TableTop, c.tableTop) << c.fineTune << " " << c.id;
@@ -64,7 +64,7 @@ TEST_F(Hotkeys, FineTuningMovesTheOffsetOfTheSelectedModeOnly) {
 }
 
 TEST_F(Hotkeys, EachAimStepMovesTheCursorOnePixel) {
-    w.options.fineTune = 1;
+    w.options.fineTune = FineTuneMode::AimPoint;
     for (int i = 0; i < 3; ++i) Press(F8);
     EXPECT_EQ(s.AimPointX, 3);
     EXPECT_EQ(s.TableLeft, 0);
@@ -84,7 +84,7 @@ TEST_F(Hotkeys, OffsetsSaturateInsteadOfWrapping) {
     };
     for (const auto& c : cases) {
         s.TableLeft = s.TableTop = s.AimPointX = s.AimPointY = 0;
-        w.options.fineTune = c.fineTune;
+        w.options.fineTune = static_cast<FineTuneMode>(c.fineTune);
         for (int i = 0; i < 40000; ++i) {
             Press(c.id);
             ASSERT_EQ(s.*c.field < 0, c.limit < 0) << "wrapped after " << i + 1 << " presses of " << c.id;
@@ -104,7 +104,7 @@ TEST_F(Hotkeys, CursorSumsSaturate) {
 
 TEST_F(Hotkeys, WithoutAShownAimOnlyF2AndF9Act) {
     s.AimShown = kFalse;
-    w.options.fineTune = 0;
+    w.options.fineTune = FineTuneMode::Pockets;
     for (int id : {F3, F4, F5, F6, F7, F8}) Press(id);
     EXPECT_FALSE(s.GuideActive);
     EXPECT_EQ(s.TableLeft, 0);
@@ -159,9 +159,9 @@ TEST_F(Hotkeys, F2AimsOnlyInTheHotkeyMode) {
     for (const auto& c : cases) {
         fake::World fresh;
         fake::PutBallOnTableWithPockets(fresh);
-        fresh.options.trigger = c.trigger;
-        fresh.options.check2 = 0;
-        fresh.options.check3 = 0;
+        fresh.options.trigger = static_cast<TriggerMode>(c.trigger);
+        fresh.options.drawGuides = false;
+        fresh.options.placeCursor = false;
         OnHotkey(fresh.state, fresh.platform, F2);
         EXPECT_EQ(fresh.desktop.captures, c.aims ? 1 : 0) << c.trigger;
         EXPECT_EQ(fresh.state.AimShown, c.aims ? kTrue : kFalse) << c.trigger;
@@ -188,7 +188,7 @@ TEST_F(Hotkeys, F2WhileAnAimIsShown) {
         s2.AimShown = kTrue;
         s2.BallX = 11;
         s2.BestPocket = 2;
-        fresh.options.trigger = c.trigger;
+        fresh.options.trigger = static_cast<TriggerMode>(c.trigger);
         OnHotkey(s2, fresh.platform, F2);
         EXPECT_EQ(fresh.desktop.captures, c.aimsAgain ? 1 : 0) << c.trigger;
         EXPECT_EQ(s2.PrevBallX, c.aimsAgain ? 11 : 0) << c.trigger;

@@ -43,7 +43,7 @@ TEST(MouseTrigger, WhatEachEventDoesByModeAndAim) {
     for (const auto& c : cases) {
         fake::World w;
         fake::PutBallOnTableWithPockets(w);
-        w.options.trigger = c.trigger;
+        w.options.trigger = static_cast<TriggerMode>(c.trigger);
         w.state.AimShown = ToFlag(c.shown);
         w.state.Pocket0X = 77;
         OnMouseEvent(w.state, w.platform, c.code, c.message);
@@ -66,7 +66,7 @@ TEST(MouseTrigger, ModeChangeTakesEffectAtTheNextEvent) {
     fake::PutBallOnTableWithPockets(w);
     OnMouseEvent(w.state, w.platform, 0, kRightButtonUp);
     EXPECT_FALSE(w.state.AimShown);
-    w.options.trigger = 1;
+    w.options.trigger = TriggerMode::RightButton;
     OnMouseEvent(w.state, w.platform, 0, kRightButtonUp);
     EXPECT_TRUE(w.state.AimShown);
     OnMouseEvent(w.state, w.platform, 0, kLeftButtonUp);
@@ -79,13 +79,13 @@ TEST(MouseTrigger, ModeChangeTakesEffectAtTheNextEvent) {
 
 struct CountingOptions : fake::Options {
     mutable int reads = 0;
-    bool Option1(int i) const override {
+    TriggerMode Trigger() const override {
         ++reads;
-        return fake::Options::Option1(i);
+        return fake::Options::Trigger();
     }
 };
 struct ThrowingOptions : fake::Options {
-    bool Option1(int) const override { throw std::runtime_error("option unreadable"); }
+    TriggerMode Trigger() const override { throw std::runtime_error("option unreadable"); }
 };
 struct ThrowingOverlay : fake::Overlay {
     void Clear() override { throw std::runtime_error("overlay gone"); }

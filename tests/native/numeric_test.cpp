@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shell/numeric.h"
+#include "core/numeric.h"
 
 namespace qjx {
 namespace {

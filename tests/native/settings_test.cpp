@@ -5,18 +5,23 @@
 namespace qjx {
 namespace {
 
-const OptionValues kInitial{0, 0, 1, 1};
+// Trigger and fine-tune mode as their stored digits, then the two check boxes.
+OptionValues Opts(int trigger, int fineTune, bool drawGuides, bool placeCursor) {
+    return {static_cast<TriggerMode>(trigger), static_cast<FineTuneMode>(fineTune), drawGuides, placeCursor};
+}
+
+const OptionValues kInitial = Opts(0, 0, true, true);
 
 TEST(Settings, SaveWritesTheFixedFiveCharacterCheck) {
-    const SavedOptions s = SaveOptions({1, 0, 1, 0});
+    const SavedOptions s = SaveOptions(Opts(1, 0, 1, 0));
     EXPECT_EQ(s.mzfs, L"1");
     EXPECT_EQ(s.wtfs, L"0");
     EXPECT_EQ(s.check, L"11010");
-    EXPECT_EQ(SaveOptions({2, 1, 0, 1}).check, L"10110");
+    EXPECT_EQ(SaveOptions(Opts(2, 1, 0, 1)).check, L"10110");
 }
 
 TEST(Settings, RestoreRoundTripsWhatSaveWrote) {
-    for (OptionValues v : {OptionValues{1, 0, 1, 0}, OptionValues{2, 1, 0, 0}, OptionValues{0, 1, 0, 1}}) {
+    for (OptionValues v : {Opts(1, 0, 1, 0), Opts(2, 1, 0, 0), Opts(0, 1, 0, 1)}) {
         const SavedOptions s = SaveOptions(v);
         EXPECT_EQ(RestoreOptions({s.mzfs, s.wtfs, s.check}, kInitial), v);
     }
@@ -30,19 +35,19 @@ TEST(Settings, RestoreKeepsInitialValuesForWhatItCannotUse) {
     } cases[] = {
         {"empty store", {}, kInitial},
         {"empty mzfs restores nothing", {L"", L"1", L"10010"}, kInitial},
-        {"absent wtfs counts as 0", {L"2", std::nullopt, L"11110"}, {2, 0, 1, 1}},
-        {"empty wtfs counts as 0", {L"1", L"", L"11110"}, {1, 0, 1, 1}},
-        {"mzfs out of range", {L"3", L"1", L"10010"}, {0, 1, 0, 0}},
-        {"mzfs not a digit", {L"x", L"1", L"11010"}, {0, 1, 1, 0}},
-        {"mzfs too long", {L"11", L"1", L"11010"}, {0, 1, 1, 0}},
-        {"negative wtfs", {L"1", L"-1", L"11010"}, {1, 0, 1, 0}},
-        {"wtfs out of range", {L"1", L"2", L"11010"}, {1, 0, 1, 0}},
-        {"short Check", {L"1", L"1", L"10"}, {1, 1, 1, 1}},
-        {"Check not digits", {L"1", L"1", L"1ab10"}, {1, 1, 1, 1}},
-        {"Check digit beyond a tick", {L"1", L"1", L"12010"}, {1, 1, 1, 1}},
-        {"Check of absurd length", {L"1", L"1", std::wstring(100000, L'0')}, {1, 1, 1, 1}},
-        {"Check of three characters is enough", {L"1", L"1", L"100"}, {1, 1, 0, 0}},
-        {"value of another type", {L"1", std::nullopt, std::nullopt}, {1, 0, 1, 1}},
+        {"absent wtfs counts as 0", {L"2", std::nullopt, L"11110"}, Opts(2, 0, 1, 1)},
+        {"empty wtfs counts as 0", {L"1", L"", L"11110"}, Opts(1, 0, 1, 1)},
+        {"mzfs out of range", {L"3", L"1", L"10010"}, Opts(0, 1, 0, 0)},
+        {"mzfs not a digit", {L"x", L"1", L"11010"}, Opts(0, 1, 1, 0)},
+        {"mzfs too long", {L"11", L"1", L"11010"}, Opts(0, 1, 1, 0)},
+        {"negative wtfs", {L"1", L"-1", L"11010"}, Opts(1, 0, 1, 0)},
+        {"wtfs out of range", {L"1", L"2", L"11010"}, Opts(1, 0, 1, 0)},
+        {"short Check", {L"1", L"1", L"10"}, Opts(1, 1, 1, 1)},
+        {"Check not digits", {L"1", L"1", L"1ab10"}, Opts(1, 1, 1, 1)},
+        {"Check digit beyond a tick", {L"1", L"1", L"12010"}, Opts(1, 1, 1, 1)},
+        {"Check of absurd length", {L"1", L"1", std::wstring(100000, L'0')}, Opts(1, 1, 1, 1)},
+        {"Check of three characters is enough", {L"1", L"1", L"100"}, Opts(1, 1, 0, 0)},
+        {"value of another type", {L"1", std::nullopt, std::nullopt}, Opts(1, 0, 1, 1)},
     };
     for (const auto& c : cases) EXPECT_EQ(RestoreOptions(c.stored, kInitial), c.expected) << c.what;
 }

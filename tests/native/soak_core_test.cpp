@@ -105,7 +105,7 @@ std::vector<AimResult> ReferenceAims(int kind) {
     std::vector<AimResult> out;
     for (const Ball& b : SpreadBalls(kind)) {
         Game g(kind, {100, 50});
-        g.w.options.trigger = 1;
+        g.w.options.trigger = TriggerMode::RightButton;
         TrackingTick(g.w.state, g.w.platform);
         g.w.cursor.position = g.Screen(b);
         ComputeAim(g.w.state, g.w.platform);
@@ -137,7 +137,7 @@ struct Session {
     void Second(const Ball& ball, const AimResult& expected, int mode) {
         AimState& s = g.w.state;
         Platform& p = g.w.platform;
-        g.w.options.trigger = mode;
+        g.w.options.trigger = static_cast<TriggerMode>(mode);
         auto check = [&] {
             ASSERT_TRUE(s.AimShown) << "at " << clockMs << " ms";
             ASSERT_TRUE(ResultOf(s) == expected) << "at " << clockMs << " ms, ball " << ball.x << "," << ball.y;
@@ -218,7 +218,7 @@ TEST(SoakCore, AimsAreExactWhereverTheWindowLies) {
         for (const Placement& pl : placements) {
             SCOPED_TRACE(std::string(pl.name) + ", kind " + std::to_string(kind));
             Game g(kind, pl.at, pl.origin, pl.screenW, pl.screenH);
-            g.w.options.trigger = 1;
+            g.w.options.trigger = TriggerMode::RightButton;
             TrackingTick(g.w.state, g.w.platform);
             if (pl.blindKind == kind) {
                 EXPECT_EQ(g.w.state.TableKind, NoTable);
@@ -258,7 +258,7 @@ TEST(SoakCore, BallOffTheScreenIsNotFoundAndTheNextAimIsExact) {
     const std::vector<AimResult> expected = ReferenceAims(kind);
     const std::vector<Ball> balls = SpreadBalls(kind);
     Game g(kind, {700, 600});
-    g.w.options.trigger = 1;
+    g.w.options.trigger = TriggerMode::RightButton;
     TrackingTick(g.w.state, g.w.platform);
     ASSERT_EQ(g.w.state.TableKind, kind);
     for (std::size_t i = 0; i < balls.size(); ++i) {

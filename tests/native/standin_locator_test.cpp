@@ -26,7 +26,7 @@ struct Game {
         w.desktop.Blit(picture, kAt.x, kAt.y);
         w.desktop.Add(4242, kTitle, Rect{kAt.x, kAt.y, kAt.x + picture.width, kAt.y + picture.height});
         for (int kind = 1; kind <= 4; ++kind) w.surfaces.templates[kind] = LoadTemplate(kind);
-        w.options.trigger = 0;  // automatic: the size check applies
+        w.options.trigger = TriggerMode::Automatic;  // automatic: the size check applies
     }
 
     static Image LoadTemplate(int kind) {

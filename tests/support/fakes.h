@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/ports.h"
-#include "shell/aim_state.h"
+#include "core/aim_state.h"
 
 namespace qjx::fake {
 
@@ -142,14 +142,14 @@ public:
 
 class Options : public qjx::Options {
 public:
-    int trigger = 0;   // selected Option1 index, -1 for none
-    int fineTune = 0;  // selected Option2 index, -1 for none
-    int check2 = 1;
-    int check3 = 1;
-    bool Option1(int i) const override { return trigger == i; }
-    bool Option2(int i) const override { return fineTune == i; }
-    int Check2() const override { return check2; }
-    int Check3() const override { return check3; }
+    TriggerMode trigger = TriggerMode::Automatic;
+    FineTuneMode fineTune = FineTuneMode::Pockets;
+    bool drawGuides = true;
+    bool placeCursor = true;
+    TriggerMode Trigger() const override { return trigger; }
+    FineTuneMode FineTune() const override { return fineTune; }
+    bool DrawGuides() const override { return drawGuides; }
+    bool PlaceCursor() const override { return placeCursor; }
 };
 
 class Shell : public qjx::Shell {

@@ -150,7 +150,7 @@ struct HookFlood : ::testing::Test {
         flood.world.desktop.Blit(picture, 100, 50);
         flood.world.desktop.Add(4242, kGameTitle, Rect{100, 50, 100 + picture.width, 50 + picture.height});
         for (int k = 1; k <= 4; ++k) flood.world.surfaces.templates[k] = LoadTemplate(k);
-        flood.world.options.trigger = 1;  // right button
+        flood.world.options.trigger = TriggerMode::RightButton;  // right button
         TrackingTick(flood.world.state, flood.world.platform);
         ASSERT_EQ(flood.world.state.TableKind, SnookerNormal);
         flood.ball = {400, 250};

@@ -34,7 +34,7 @@ TEST_F(MouseHook, InstallsAndStoresTheWholeHandle) {
 TEST_F(MouseHook, ReleasesSentAsRealInputReachTheCore) {
     world.state.TableKind = PoolNormal;  // a right release in the right-button mode starts an aim,
     world.cursor.position = {123, 45};   // which first reads the cursor
-    world.options.trigger = 1;
+    world.options.trigger = TriggerMode::RightButton;
     world.state.AimShown = kTrue;
     world.state.Pocket0X = 77;
     InstallMouseHook(ctx);

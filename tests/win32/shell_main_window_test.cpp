@@ -120,24 +120,24 @@ struct ControlCase {
 
 TEST_F(MainWindowTest, EveryControlSitsAtItsPlaceWithItsCaption) {
     const ControlCase cases[] = {
-        {kPicture2, ControlId(0), {0, 0, 400, 250}, L""},
-        {kLabel2, kPicture2, {308, 4, 29, 13}, L""},
-        {kLabel3, kPicture2, {368, 4, 29, 13}, L""},
-        {kLabelTm13, kPicture2, {4, 224, 68, 15}, L""},
-        {kFrame1, ControlId(0), {428, 0, 405, 249}, L"设置"},
-        {kFrame2, kFrame1, {36, 60, 302, 56}, L"瞄准方式"},
-        {ControlId(kOption1First + 0), kFrame2, {15, 20, 56, 26}, L"自动"},
-        {ControlId(kOption1First + 1), kFrame2, {85, 20, 56, 26}, L"右键"},
-        {ControlId(kOption1First + 2), kFrame2, {150, 20, 82, 26}, L"快捷键(F2)"},
-        {kFrame3, kFrame1, {36, 124, 230, 119}, L"其他设置"},
-        {kCheck2, kFrame3, {20, 25, 81, 16}, L"显示辅助线"},
-        {kCheck3, kFrame3, {120, 25, 53, 16}, L"瞄准"},
-        {kLabel8, kFrame3, {20, 48, 186, 12}, L"隐藏瞄准器（按‘F9’隐藏/显示）"},
-        {ControlId(kOption2First + 0), kFrame3, {16, 72, 76, 21}, L"微调方式1"},
-        {ControlId(kOption2First + 1), kFrame3, {101, 72, 76, 21}, L"微调方式2"},
-        {kLabel4, kFrame3, {20, 96, 198, 12}, L"用 F5-F8 替代方向键微调，F3反弹。"},
-        {kCommand1, kFrame1, {280, 136, 57, 29}, L"保存"},
-        {kCommand2, kFrame1, {280, 184, 57, 29}, L"关闭"},
+        {kMainPage, ControlId(0), {0, 0, 400, 250}, L""},
+        {kMinimiseArea, kMainPage, {308, 4, 29, 13}, L""},
+        {kExitArea, kMainPage, {368, 4, 29, 13}, L""},
+        {kSettingsOpener, kMainPage, {4, 224, 68, 15}, L""},
+        {kSettingsPage, ControlId(0), {428, 0, 405, 249}, L"设置"},
+        {kTriggerGroup, kSettingsPage, {36, 60, 302, 56}, L"瞄准方式"},
+        {ControlId(kTriggerButtonFirst + 0), kTriggerGroup, {15, 20, 56, 26}, L"自动"},
+        {ControlId(kTriggerButtonFirst + 1), kTriggerGroup, {85, 20, 56, 26}, L"右键"},
+        {ControlId(kTriggerButtonFirst + 2), kTriggerGroup, {150, 20, 82, 26}, L"快捷键(F2)"},
+        {kOtherGroup, kSettingsPage, {36, 124, 230, 119}, L"其他设置"},
+        {kDrawGuidesCheck, kOtherGroup, {20, 25, 81, 16}, L"显示辅助线"},
+        {kPlaceCursorCheck, kOtherGroup, {120, 25, 53, 16}, L"瞄准"},
+        {kHideHint, kOtherGroup, {20, 48, 186, 12}, L"隐藏瞄准器（按‘F9’隐藏/显示）"},
+        {ControlId(kFineTuneButtonFirst + 0), kOtherGroup, {16, 72, 76, 21}, L"微调方式1"},
+        {ControlId(kFineTuneButtonFirst + 1), kOtherGroup, {101, 72, 76, 21}, L"微调方式2"},
+        {kFineTuneHint, kOtherGroup, {20, 96, 198, 12}, L"用 F5-F8 替代方向键微调，F3反弹。"},
+        {kSaveButton, kSettingsPage, {280, 136, 57, 29}, L"保存"},
+        {kCloseButton, kSettingsPage, {280, 184, 57, 29}, L"关闭"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
@@ -159,37 +159,37 @@ TEST_F(MainWindowTest, StartsWithAutomaticTriggerFirstFineTuneAndBothBoxesTicked
     auto checked = [&](int id) {
         return SendMessageW(window_.Control(ControlId(id)), BM_GETCHECK, 0, 0) == BST_CHECKED;
     };
-    EXPECT_TRUE(checked(kOption1First + 0));
-    EXPECT_FALSE(checked(kOption1First + 1));
-    EXPECT_FALSE(checked(kOption1First + 2));
-    EXPECT_TRUE(checked(kOption2First + 0));
-    EXPECT_FALSE(checked(kOption2First + 1));
-    EXPECT_TRUE(checked(kCheck2));
-    EXPECT_TRUE(checked(kCheck3));
+    EXPECT_TRUE(checked(kTriggerButtonFirst + 0));
+    EXPECT_FALSE(checked(kTriggerButtonFirst + 1));
+    EXPECT_FALSE(checked(kTriggerButtonFirst + 2));
+    EXPECT_TRUE(checked(kFineTuneButtonFirst + 0));
+    EXPECT_FALSE(checked(kFineTuneButtonFirst + 1));
+    EXPECT_TRUE(checked(kDrawGuidesCheck));
+    EXPECT_TRUE(checked(kPlaceCursorCheck));
 
     const qjx::Options& options = window_;
-    EXPECT_TRUE(options.Option1(0));
-    EXPECT_FALSE(options.Option1(1));
-    EXPECT_TRUE(options.Option2(0));
-    EXPECT_EQ(options.Check2(), 1);
-    EXPECT_EQ(options.Check3(), 1);
+    EXPECT_TRUE((options.Trigger() == TriggerMode::Automatic));
+    EXPECT_FALSE((options.Trigger() == TriggerMode::RightButton));
+    EXPECT_TRUE((options.FineTune() == FineTuneMode::Pockets));
+    EXPECT_TRUE(options.DrawGuides());
+    EXPECT_TRUE(options.PlaceCursor());
 }
 
 TEST_F(MainWindowTest, OptionsAreReadFromTheControlsAtTheMomentOfUse) {
-    SendMessageW(window_.Control(ControlId(kOption1First + 2)), BM_CLICK, 0, 0);
-    SendMessageW(window_.Control(ControlId(kOption2First + 1)), BM_CLICK, 0, 0);
-    SendMessageW(window_.Control(kCheck2), BM_CLICK, 0, 0);
+    SendMessageW(window_.Control(ControlId(kTriggerButtonFirst + 2)), BM_CLICK, 0, 0);
+    SendMessageW(window_.Control(ControlId(kFineTuneButtonFirst + 1)), BM_CLICK, 0, 0);
+    SendMessageW(window_.Control(kDrawGuidesCheck), BM_CLICK, 0, 0);
     const qjx::Options& options = window_;
-    EXPECT_FALSE(options.Option1(0)) << "clicking another option button deselects the first";
-    EXPECT_TRUE(options.Option1(2));
-    EXPECT_FALSE(options.Option2(0));
-    EXPECT_TRUE(options.Option2(1));
-    EXPECT_EQ(options.Check2(), 0);
-    EXPECT_EQ(options.Check3(), 1);
+    EXPECT_FALSE((options.Trigger() == TriggerMode::Automatic)) << "clicking another option button deselects the first";
+    EXPECT_TRUE((options.Trigger() == TriggerMode::HotkeyF2));
+    EXPECT_FALSE((options.FineTune() == FineTuneMode::Pockets));
+    EXPECT_TRUE((options.FineTune() == FineTuneMode::AimPoint));
+    EXPECT_FALSE(options.DrawGuides());
+    EXPECT_TRUE(options.PlaceCursor());
 }
 
 TEST_F(MainWindowTest, StatusLineIsAReadableLabelSizedToItsText) {
-    HWND label = window_.Control(kLabel1);
+    HWND label = window_.Control(kStatusLine);
     EXPECT_EQ(Text(label), L"状态：");
     wchar_t cls[32] = {};
     GetClassNameW(label, cls, 32);
@@ -212,29 +212,29 @@ TEST_F(MainWindowTest, StatusLineIsAReadableLabelSizedToItsText) {
 }
 
 TEST_F(MainWindowTest, PagesSwitchBetweenTheWindowAndOutOfView) {
-    EXPECT_EQ(PageAt(kPicture2).x, 0);
-    EXPECT_EQ(PageAt(kFrame1).x, 428) << "the settings page waits to the right until opened";
-    EXPECT_EQ(PageAt(kFrame1).y, 0);
+    EXPECT_EQ(PageAt(kMainPage).x, 0);
+    EXPECT_EQ(PageAt(kSettingsPage).x, 428) << "the settings page waits to the right until opened";
+    EXPECT_EQ(PageAt(kSettingsPage).y, 0);
 
-    Click(kLabelTm13);
-    EXPECT_EQ(PageAt(kPicture2).x, -500);
-    EXPECT_EQ(PageAt(kPicture2).y, 0);
-    EXPECT_EQ(PageAt(kFrame1).x, 0);
-    EXPECT_EQ(PageAt(kFrame1).y, 0);
+    Click(kSettingsOpener);
+    EXPECT_EQ(PageAt(kMainPage).x, -500);
+    EXPECT_EQ(PageAt(kMainPage).y, 0);
+    EXPECT_EQ(PageAt(kSettingsPage).x, 0);
+    EXPECT_EQ(PageAt(kSettingsPage).y, 0);
 
-    Click(kCommand2);
-    EXPECT_EQ(PageAt(kFrame1).x, -500);
-    EXPECT_EQ(PageAt(kPicture2).x, 0);
-    EXPECT_EQ(PageAt(kPicture2).y, 0);
+    Click(kCloseButton);
+    EXPECT_EQ(PageAt(kSettingsPage).x, -500);
+    EXPECT_EQ(PageAt(kMainPage).x, 0);
+    EXPECT_EQ(PageAt(kMainPage).y, 0);
 
-    Click(kLabelTm13);
-    Click(kCommand1);
-    EXPECT_EQ(PageAt(kFrame1).x, -500) << "saving closes the settings page too";
-    EXPECT_EQ(PageAt(kPicture2).x, 0);
+    Click(kSettingsOpener);
+    Click(kSaveButton);
+    EXPECT_EQ(PageAt(kSettingsPage).x, -500) << "saving closes the settings page too";
+    EXPECT_EQ(PageAt(kMainPage).x, 0);
 }
 
 TEST_F(MainWindowTest, HelpTextsAreRed) {
-    for (ControlId id : {kLabel8, kLabel4}) {
+    for (ControlId id : {kHideHint, kFineTuneHint}) {
         HWND label = window_.Control(id);
         HDC dc = GetDC(label);
         SetTextColor(dc, 0);
@@ -251,7 +251,7 @@ TEST_F(MainWindowTest, EveryWayOfClosingRunsTheExitOnce) {
         std::function<void()> act;
     };
     const Case cases[] = {
-        {"exit area", [&] { Click(kLabel3); }},
+        {"exit area", [&] { Click(kExitArea); }},
         {"WM_CLOSE from the task bar or Alt+F4", [&] { SendMessageW(window_.Handle(), WM_CLOSE, 0, 0); }},
         {"the session ends", [&] { SendMessageW(window_.Handle(), WM_ENDSESSION, TRUE, 0); }},
     };
@@ -268,7 +268,7 @@ TEST_F(MainWindowTest, EveryWayOfClosingRunsTheExitOnce) {
 
 TEST_F(MainWindowTest, MinimiseAreaMinimises) {
     ShowWindow(window_.Handle(), SW_SHOWNOACTIVATE);
-    Click(kLabel2);
+    Click(kMinimiseArea);
     EXPECT_TRUE(IsIconic(window_.Handle()));
     EXPECT_EQ(exits_, 0);
 }
@@ -324,7 +324,7 @@ TEST_F(MainWindowTest, TimersDriveTheirOwnTicks) {
         Pump();
     }
     EXPECT_GE(trackerTicks_, 1);
-    EXPECT_EQ(trackingTicks_, 0) << "Timer1 is off until the features start";
+    EXPECT_EQ(trackingTicks_, 0) << "the tracking timer is off until the features start";
 
     window_.SetTrackerEnabled(false);
     EXPECT_FALSE(window_.TrackerRunning());
@@ -339,36 +339,36 @@ TEST_F(MainWindowTest, TimersDriveTheirOwnTicks) {
 }
 
 TEST_F(MainWindowTest, NothingIsStoredUntilSaveThenARestartRestoresIt) {
-    SendMessageW(window_.Control(ControlId(kOption1First + 1)), BM_CLICK, 0, 0);  // 右键
-    SendMessageW(window_.Control(kCheck3), BM_CLICK, 0, 0);                        // 瞄准 off
-    Click(kLabelTm13);
-    Click(kCommand2);
+    SendMessageW(window_.Control(ControlId(kTriggerButtonFirst + 1)), BM_CLICK, 0, 0);  // 右键
+    SendMessageW(window_.Control(kPlaceCursorCheck), BM_CLICK, 0, 0);                        // 瞄准 off
+    Click(kSettingsOpener);
+    Click(kCloseButton);
     EXPECT_FALSE(KeyExists(key_)) << "closing the settings page writes nothing";
-    EXPECT_TRUE(window_.Option1(1)) << "but the change is in effect at once";
+    EXPECT_TRUE((window_.Trigger() == TriggerMode::RightButton)) << "but the change is in effect at once";
 
-    Click(kLabelTm13);
-    Click(kCommand1);
+    Click(kSettingsOpener);
+    Click(kSaveButton);
     EXPECT_EQ(ReadValue(key_, L"mzfs"), L"1");
     EXPECT_EQ(ReadValue(key_, L"wtfs"), L"0");
     EXPECT_EQ(ReadValue(key_, L"Check"), L"11010");
 
     MainWindow restarted{store_};
     ASSERT_TRUE(Make(restarted));
-    EXPECT_TRUE(restarted.Option1(0)) << "before the restore the initial values show";
+    EXPECT_TRUE((restarted.Trigger() == TriggerMode::Automatic)) << "before the restore the initial values show";
     restarted.RestoreOptions();
-    EXPECT_FALSE(restarted.Option1(0));
-    EXPECT_TRUE(restarted.Option1(1));
-    EXPECT_TRUE(restarted.Option2(0));
-    EXPECT_EQ(restarted.Check2(), 1);
-    EXPECT_EQ(restarted.Check3(), 0);
+    EXPECT_FALSE((restarted.Trigger() == TriggerMode::Automatic));
+    EXPECT_TRUE((restarted.Trigger() == TriggerMode::RightButton));
+    EXPECT_TRUE((restarted.FineTune() == FineTuneMode::Pockets));
+    EXPECT_TRUE(restarted.DrawGuides());
+    EXPECT_FALSE(restarted.PlaceCursor());
 }
 
 TEST_F(MainWindowTest, RestoreFromAnEmptyStoreKeepsTheInitialValues) {
     window_.RestoreOptions();
-    EXPECT_TRUE(window_.Option1(0));
-    EXPECT_TRUE(window_.Option2(0));
-    EXPECT_EQ(window_.Check2(), 1);
-    EXPECT_EQ(window_.Check3(), 1);
+    EXPECT_TRUE((window_.Trigger() == TriggerMode::Automatic));
+    EXPECT_TRUE((window_.FineTune() == FineTuneMode::Pockets));
+    EXPECT_TRUE(window_.DrawGuides());
+    EXPECT_TRUE(window_.PlaceCursor());
 }
 
 }  // namespace

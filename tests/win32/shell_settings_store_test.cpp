@@ -43,12 +43,12 @@ TEST_F(SettingsStoreTest, AnAbsentKeyReadsAsNothingStored) {
 }
 
 TEST_F(SettingsStoreTest, WritesTheThreeStringsAndReadsThemBack) {
-    ASSERT_TRUE(store_.Write(SaveOptions(OptionValues{1, 0, 1, 0})));
+    ASSERT_TRUE(store_.Write(SaveOptions(OptionValues{TriggerMode::RightButton, FineTuneMode::Pockets, true, false})));
     const StoredOptions s = store_.Read();
     EXPECT_EQ(s.mzfs, L"1");
     EXPECT_EQ(s.wtfs, L"0");
     EXPECT_EQ(s.check, L"11010");
-    EXPECT_EQ(RestoreOptions(s, OptionValues{}), (OptionValues{1, 0, 1, 0}));
+    EXPECT_EQ(RestoreOptions(s, OptionValues{}), (OptionValues{TriggerMode::RightButton, FineTuneMode::Pockets, true, false}));
 
     DWORD type = 0;
     DWORD bytes = 0;

@@ -58,10 +58,10 @@ public:
 // Right-button mode (no size check), drawing and cursor placement both on: the longest aim.
 class RightButtonOptions final : public qjx::Options {
 public:
-    bool Option1(int index) const override { return index == 1; }
-    bool Option2(int index) const override { return index == 0; }
-    int Check2() const override { return 1; }
-    int Check3() const override { return 1; }
+    TriggerMode Trigger() const override { return TriggerMode::RightButton; }
+    FineTuneMode FineTune() const override { return FineTuneMode::Pockets; }
+    bool DrawGuides() const override { return true; }
+    bool PlaceCursor() const override { return true; }
 };
 
 // Counts the locate's yields and the time they take, passing each on to the real pump.

@@ -4,7 +4,7 @@
 // winbase.h still defines Yield() as an empty macro from 16-bit Windows; it would erase MessagePump::Yield.
 #undef Yield
 
-#include "shell/app_context.h"
+#include "core/app_context.h"
 
 namespace qjx::win32 {
 

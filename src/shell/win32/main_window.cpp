@@ -5,10 +5,10 @@
 namespace qjx::win32 {
 namespace {
 
-constexpr wchar_t kFormClass[] = L"QJX.Form1";
+constexpr wchar_t kMainClass[] = L"QJX.Main";
 constexpr wchar_t kPanelClass[] = L"QJX.Panel";
-constexpr UINT_PTR kTimer1Id = 1;
-constexpr UINT_PTR kTzdId = 2;
+constexpr UINT_PTR kTrackingTimerId = 1;
+constexpr UINT_PTR kTrackerTimerId = 2;
 constexpr WPARAM kMoveByCaption = 0xF012;  // SC_MOVE | HTCAPTION: the system drags the window
 constexpr COLORREF kRedText = 0x0000FF;
 constexpr COLORREF kStatusText = RGB(0xE8, 0xEE, 0xF2);  // light on the dark skin
@@ -21,7 +21,7 @@ bool RegisterClasses(HINSTANCE instance, WNDPROC formProc, WNDPROC panelProc) {
     wc.lpfnWndProc = formProc;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kFormClass;
+    wc.lpszClassName = kMainClass;
     if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
     wc.lpfnWndProc = panelProc;
     wc.lpszClassName = kPanelClass;
@@ -46,14 +46,14 @@ MainWindow* From(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLong
 
 MainWindow::~MainWindow() {
     // Messages sent while the windows go must not reach a half-destroyed object.
-    if (form1_) {
-        for (HWND h : {form1_.get(), picture2_, frame1_, frame2_, frame3_})
+    if (window_) {
+        for (HWND h : {window_.get(), mainPage_, settingsPage_, triggerGroup_, otherGroup_})
             if (h) SetWindowLongPtrW(h, GWLP_USERDATA, 0);
     }
-    tzd_.reset();
-    timer1_.reset();
+    trackerTimer_.reset();
+    trackingTimer_.reset();
     tooltip_.reset();
-    form1_.reset();
+    window_.reset();
 }
 
 bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events events) {
@@ -87,53 +87,53 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
 
     // A popup has no border or caption; the minimise box and system menu let the task bar minimise and
     // close it, and WS_EX_APPWINDOW gives it a task-bar button.
-    HWND form = CreateWindowExW(WS_EX_APPWINDOW, kFormClass, L"QJX",
+    HWND form = CreateWindowExW(WS_EX_APPWINDOW, kMainClass, L"QJX",
                                 WS_POPUP | WS_MINIMIZEBOX | WS_SYSMENU | WS_CLIPCHILDREN, left, top, kMainWidth,
                                 kMainHeight, nullptr, nullptr, instance, this);
     if (!form) return false;
-    form1_.reset(form);
-    timer1_.emplace(form, kTimer1Id);
-    tzd_.emplace(form, kTzdId);
+    window_.reset(form);
+    trackingTimer_.emplace(form, kTrackingTimerId);
+    trackerTimer_.emplace(form, kTrackerTimerId);
     if (bigIcon_) SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
     if (smallIcon_) SendMessageW(form, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
 
     // Main page: the skin with the status line and the hot areas (transparent statics that notify).
-    picture2_ = Panel(form, kPicture2, L"", 0, 0, kMainWidth, kMainHeight);
-    label1_ = Child(picture2_, kLabel1, L"STATIC", L"状态：", SS_LEFT | SS_NOPREFIX, 108, 60, 0, 0);
-    SizeLabel1();
-    label2_ = Child(picture2_, kLabel2, L"STATIC", L"", SS_NOTIFY, 308, 4, 29, 13);
-    label3_ = Child(picture2_, kLabel3, L"STATIC", L"", SS_NOTIFY, 368, 4, 29, 13);
-    labelTm_ = Child(picture2_, kLabelTm13, L"STATIC", L"", SS_NOTIFY, 4, 224, 68, 15);
+    mainPage_ = Panel(form, kMainPage, L"", 0, 0, kMainWidth, kMainHeight);
+    statusLine_ = Child(mainPage_, kStatusLine, L"STATIC", L"状态：", SS_LEFT | SS_NOPREFIX, 108, 60, 0, 0);
+    SizeStatusLine();
+    minimiseArea_ = Child(mainPage_, kMinimiseArea, L"STATIC", L"", SS_NOTIFY, 308, 4, 29, 13);
+    exitArea_ = Child(mainPage_, kExitArea, L"STATIC", L"", SS_NOTIFY, 368, 4, 29, 13);
+    settingsOpener_ = Child(mainPage_, kSettingsOpener, L"STATIC", L"", SS_NOTIFY, 4, 224, 68, 15);
 
     // Settings page.
-    frame1_ = Panel(form, kFrame1, L"设置", kSettingsStartLeft, 0, 405, 249);
-    frame2_ = Panel(frame1_, kFrame2, L"瞄准方式", 36, 60, 302, 56);
-    option1_[0] = Child(frame2_, kOption1First + 0, L"BUTTON", L"自动", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+    settingsPage_ = Panel(form, kSettingsPage, L"设置", kSettingsStartLeft, 0, 405, 249);
+    triggerGroup_ = Panel(settingsPage_, kTriggerGroup, L"瞄准方式", 36, 60, 302, 56);
+    triggerButtons_[0] = Child(triggerGroup_, kTriggerButtonFirst + 0, L"BUTTON", L"自动", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
                         15, 20, 56, 26);
-    option1_[1] = Child(frame2_, kOption1First + 1, L"BUTTON", L"右键", BS_AUTORADIOBUTTON, 85, 20, 56, 26);
-    option1_[2] = Child(frame2_, kOption1First + 2, L"BUTTON", L"快捷键(F2)", BS_AUTORADIOBUTTON, 150, 20, 82, 26);
-    frame3_ = Panel(frame1_, kFrame3, L"其他设置", 36, 124, 230, 119);
-    check2_ = Child(frame3_, kCheck2, L"BUTTON", L"显示辅助线", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 20, 25, 81,
+    triggerButtons_[1] = Child(triggerGroup_, kTriggerButtonFirst + 1, L"BUTTON", L"右键", BS_AUTORADIOBUTTON, 85, 20, 56, 26);
+    triggerButtons_[2] = Child(triggerGroup_, kTriggerButtonFirst + 2, L"BUTTON", L"快捷键(F2)", BS_AUTORADIOBUTTON, 150, 20, 82, 26);
+    otherGroup_ = Panel(settingsPage_, kOtherGroup, L"其他设置", 36, 124, 230, 119);
+    drawGuidesCheck_ = Child(otherGroup_, kDrawGuidesCheck, L"BUTTON", L"显示辅助线", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 20, 25, 81,
                     16);
-    check3_ = Child(frame3_, kCheck3, L"BUTTON", L"瞄准", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 120, 25, 53, 16);
-    label8_ = Child(frame3_, kLabel8, L"STATIC", L"隐藏瞄准器（按‘F9’隐藏/显示）", SS_LEFT | SS_NOPREFIX | WS_GROUP,
+    placeCursorCheck_ = Child(otherGroup_, kPlaceCursorCheck, L"BUTTON", L"瞄准", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 120, 25, 53, 16);
+    hideHint_ = Child(otherGroup_, kHideHint, L"STATIC", L"隐藏瞄准器（按‘F9’隐藏/显示）", SS_LEFT | SS_NOPREFIX | WS_GROUP,
                     20, 48, 186, 12);
-    option2_[0] = Child(frame3_, kOption2First + 0, L"BUTTON", L"微调方式1",
+    fineTuneButtons_[0] = Child(otherGroup_, kFineTuneButtonFirst + 0, L"BUTTON", L"微调方式1",
                         BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 16, 72, 76, 21);
-    option2_[1] = Child(frame3_, kOption2First + 1, L"BUTTON", L"微调方式2", BS_AUTORADIOBUTTON, 101, 72, 76, 21);
-    label4_ = Child(frame3_, kLabel4, L"STATIC", L"用 F5-F8 替代方向键微调，F3反弹。",
+    fineTuneButtons_[1] = Child(otherGroup_, kFineTuneButtonFirst + 1, L"BUTTON", L"微调方式2", BS_AUTORADIOBUTTON, 101, 72, 76, 21);
+    fineTuneHint_ = Child(otherGroup_, kFineTuneHint, L"STATIC", L"用 F5-F8 替代方向键微调，F3反弹。",
                     SS_LEFT | SS_NOPREFIX | WS_GROUP, 20, 96, 198, 12);
-    command1_ = Child(frame1_, kCommand1, L"BUTTON", L"保存", BS_PUSHBUTTON | WS_TABSTOP, 280, 136, 57, 29);
-    command2_ = Child(frame1_, kCommand2, L"BUTTON", L"关闭", BS_PUSHBUTTON | WS_TABSTOP, 280, 184, 57, 29);
+    saveButton_ = Child(settingsPage_, kSaveButton, L"BUTTON", L"保存", BS_PUSHBUTTON | WS_TABSTOP, 280, 136, 57, 29);
+    closeButton_ = Child(settingsPage_, kCloseButton, L"BUTTON", L"关闭", BS_PUSHBUTTON | WS_TABSTOP, 280, 184, 57, 29);
     ApplyOptions(OptionValues{});
 
     // Unowned: Wine does not make a window topmost while it owns a popup, and the warning needs that.
     tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                    instance, nullptr));
-    AddTooltip(label2_, L"最小化");
-    AddTooltip(label3_, L"退出瞄准器");
-    AddTooltip(labelTm_, L"打开设置");
+    AddTooltip(minimiseArea_, L"最小化");
+    AddTooltip(exitArea_, L"退出瞄准器");
+    AddTooltip(settingsOpener_, L"打开设置");
     return true;
 }
 
@@ -165,24 +165,24 @@ void MainWindow::AddTooltip(HWND tool, const wchar_t* text) {
 
 HWND MainWindow::Control(ControlId id) const {
     switch (id) {
-        case kPicture2: return picture2_;
-        case kLabel1: return label1_;
-        case kLabel2: return label2_;
-        case kLabel3: return label3_;
-        case kLabelTm13: return labelTm_;
-        case kFrame1: return frame1_;
-        case kFrame2: return frame2_;
-        case kFrame3: return frame3_;
-        case kCheck2: return check2_;
-        case kCheck3: return check3_;
-        case kLabel8: return label8_;
-        case kLabel4: return label4_;
-        case kCommand1: return command1_;
-        case kCommand2: return command2_;
+        case kMainPage: return mainPage_;
+        case kStatusLine: return statusLine_;
+        case kMinimiseArea: return minimiseArea_;
+        case kExitArea: return exitArea_;
+        case kSettingsOpener: return settingsOpener_;
+        case kSettingsPage: return settingsPage_;
+        case kTriggerGroup: return triggerGroup_;
+        case kOtherGroup: return otherGroup_;
+        case kDrawGuidesCheck: return drawGuidesCheck_;
+        case kPlaceCursorCheck: return placeCursorCheck_;
+        case kHideHint: return hideHint_;
+        case kFineTuneHint: return fineTuneHint_;
+        case kSaveButton: return saveButton_;
+        case kCloseButton: return closeButton_;
         default: break;
     }
-    if (id >= kOption1First && id < kOption1First + 3) return option1_[id - kOption1First];
-    if (id >= kOption2First && id < kOption2First + 2) return option2_[id - kOption2First];
+    if (id >= kTriggerButtonFirst && id < kTriggerButtonFirst + 3) return triggerButtons_[id - kTriggerButtonFirst];
+    if (id >= kFineTuneButtonFirst && id < kFineTuneButtonFirst + 2) return fineTuneButtons_[id - kFineTuneButtonFirst];
     return nullptr;
 }
 
@@ -195,28 +195,35 @@ void SetChecked(HWND button, bool on) {
 }
 }  // namespace
 
-bool MainWindow::Option1(int index) const { return index >= 0 && index < 3 && Checked(option1_[index]); }
-bool MainWindow::Option2(int index) const { return index >= 0 && index < 2 && Checked(option2_[index]); }
-int MainWindow::Check2() const { return Checked(check2_) ? 1 : 0; }
-int MainWindow::Check3() const { return Checked(check3_) ? 1 : 0; }
+TriggerMode MainWindow::Trigger() const {
+    for (int n = 0; n < 3; ++n)
+        if (Checked(triggerButtons_[n])) return static_cast<TriggerMode>(n);
+    return TriggerMode::None;
+}
+FineTuneMode MainWindow::FineTune() const {
+    for (int n = 0; n < 2; ++n)
+        if (Checked(fineTuneButtons_[n])) return static_cast<FineTuneMode>(n);
+    return FineTuneMode::None;
+}
+bool MainWindow::DrawGuides() const { return Checked(drawGuidesCheck_); }
+bool MainWindow::PlaceCursor() const { return Checked(placeCursorCheck_); }
 
 OptionValues MainWindow::CurrentOptions() const {
+    // A group with no button selected keeps the initial value, as the store would write it.
     OptionValues v;
-    for (int n = 0; n < 3; ++n)
-        if (Option1(n)) v.triggerMode = n;
-    for (int n = 0; n < 2; ++n)
-        if (Option2(n)) v.fineTune = n;
-    v.check2 = Check2();
-    v.check3 = Check3();
+    if (Trigger() != TriggerMode::None) v.trigger = Trigger();
+    if (FineTune() != FineTuneMode::None) v.fineTune = FineTune();
+    v.drawGuides = DrawGuides();
+    v.placeCursor = PlaceCursor();
     return v;
 }
 
 void MainWindow::ApplyOptions(const OptionValues& v) {
     // Exactly one button of each group stays selected.
-    for (int n = 0; n < 3; ++n) SetChecked(option1_[n], n == v.triggerMode);
-    for (int n = 0; n < 2; ++n) SetChecked(option2_[n], n == v.fineTune);
-    SetChecked(check2_, v.check2 == 1);
-    SetChecked(check3_, v.check3 == 1);
+    for (int n = 0; n < 3; ++n) SetChecked(triggerButtons_[n], n == static_cast<int>(v.trigger));
+    for (int n = 0; n < 2; ++n) SetChecked(fineTuneButtons_[n], n == static_cast<int>(v.fineTune));
+    SetChecked(drawGuidesCheck_, v.drawGuides);
+    SetChecked(placeCursorCheck_, v.placeCursor);
 }
 
 void MainWindow::RestoreOptions() { ApplyOptions(qjx::RestoreOptions(store_.Read(), CurrentOptions())); }
@@ -230,70 +237,70 @@ void MainWindow::Save() {
 // ---- pages -------------------------------------------------------------------------------------------
 
 void MainWindow::ShowMainPage() {
-    SetWindowPos(frame1_, nullptr, kPageOutLeft, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(picture2_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(settingsPage_, nullptr, kPageOutLeft, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(mainPage_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::ShowSettingsPage() {
-    SetWindowPos(picture2_, nullptr, kPageOutLeft, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    SetWindowPos(frame1_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(mainPage_, nullptr, kPageOutLeft, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(settingsPage_, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::Drag() {
     ReleaseCapture();
-    SendMessageW(form1_.get(), WM_SYSCOMMAND, kMoveByCaption, 0);
+    SendMessageW(window_.get(), WM_SYSCOMMAND, kMoveByCaption, 0);
 }
 
 // ---- shell -------------------------------------------------------------------------------------------
 
-void MainWindow::SizeLabel1() {
-    if (!label1_) return;
-    const int length = GetWindowTextLengthW(label1_);
+void MainWindow::SizeStatusLine() {
+    if (!statusLine_) return;
+    const int length = GetWindowTextLengthW(statusLine_);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(label1_, text.data(), length + 1);
+    GetWindowTextW(statusLine_, text.data(), length + 1);
     SIZE size{0, 0};
-    if (WindowDc dc{label1_}) {
+    if (WindowDc dc{statusLine_}) {
         HGDIOBJ font = font_ ? static_cast<HGDIOBJ>(font_.get()) : GetStockObject(DEFAULT_GUI_FONT);
         Selection selected(dc.get(), font);
         GetTextExtentPoint32W(dc.get(), text.c_str(), length, &size);
     }
-    SetWindowPos(label1_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(statusLine_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::SetStatus(const std::wstring& text) {
-    if (!label1_) return;
+    if (!statusLine_) return;
     // The tracking tick repeats the same text every two seconds: leave the label alone then.
-    const int length = GetWindowTextLengthW(label1_);
+    const int length = GetWindowTextLengthW(statusLine_);
     std::wstring current(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(label1_, current.data(), length + 1);
+    GetWindowTextW(statusLine_, current.data(), length + 1);
     current.resize(static_cast<std::size_t>(length));
     if (current == text) return;
 
     RECT before{};
-    GetWindowRect(label1_, &before);
-    MapWindowPoints(nullptr, picture2_, reinterpret_cast<POINT*>(&before), 2);
-    SetWindowTextW(label1_, text.c_str());
-    SizeLabel1();
+    GetWindowRect(statusLine_, &before);
+    MapWindowPoints(nullptr, mainPage_, reinterpret_cast<POINT*>(&before), 2);
+    SetWindowTextW(statusLine_, text.c_str());
+    SizeStatusLine();
     RECT after{};
-    GetWindowRect(label1_, &after);
-    MapWindowPoints(nullptr, picture2_, reinterpret_cast<POINT*>(&after), 2);
+    GetWindowRect(statusLine_, &after);
+    MapWindowPoints(nullptr, mainPage_, reinterpret_cast<POINT*>(&after), 2);
     RECT both{};
     UnionRect(&both, &before, &after);
     // The label is transparent: the skin under the old text must be repainted before the new text.
-    RedrawWindow(picture2_, &both, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    RedrawWindow(mainPage_, &both, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void MainWindow::SetTrackerEnabled(bool enabled) {
     // Switching a running timer on again must not restart its interval.
-    if (!tzd_) return;
-    if (enabled && !tzd_->Running()) tzd_->Start(kTzdMs);
-    if (!enabled) tzd_->Stop();
+    if (!trackerTimer_) return;
+    if (enabled && !trackerTimer_->Running()) trackerTimer_->Start(kTrackerIntervalMs);
+    if (!enabled) trackerTimer_->Stop();
 }
 
-void MainWindow::SetMainVisible(bool visible) { ShowWindow(form1_.get(), visible ? SW_SHOWNA : SW_HIDE); }
+void MainWindow::SetMainVisible(bool visible) { ShowWindow(window_.get(), visible ? SW_SHOWNA : SW_HIDE); }
 
 void MainWindow::ShowGreenWarning() {
-    HWND form = form1_.get();
+    HWND form = window_.get();
     if (IsIconic(form)) ShowWindow(form, SW_RESTORE);
     ShowWindow(form, SW_SHOW);
     SetWindowPos(form, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -342,8 +349,8 @@ LRESULT CALLBACK MainWindow::Route(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) no
 LRESULT MainWindow::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_TIMER:
-            if (wp == kTimer1Id) Fire(events_.trackingTick);
-            else if (wp == kTzdId) Fire(events_.trackerTick);
+            if (wp == kTrackingTimerId) Fire(events_.trackingTick);
+            else if (wp == kTrackerTimerId) Fire(events_.trackerTick);
             return 0;
         case WM_CLOSE:  // the task bar, Alt+F4
             Fire(events_.exit);
@@ -380,16 +387,16 @@ LRESULT MainWindow::OnPanelMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case WM_CTLCOLORSTATIC:
             return OnCtlColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
         case WM_SETCURSOR:
-            if (reinterpret_cast<HWND>(wp) == labelTm_ && openerCursor_) {
+            if (reinterpret_cast<HWND>(wp) == settingsOpener_ && openerCursor_) {
                 SetCursor(openerCursor_);
                 return TRUE;
             }
             return DefWindowProcW(hwnd, msg, wp, lp);
         case WM_LBUTTONDOWN:
-            if (hwnd != picture2_) Drag();  // the settings page moves on a press
+            if (hwnd != mainPage_) Drag();  // the settings page moves on a press
             return 0;
         case WM_MOUSEMOVE:
-            if (hwnd == picture2_ && (wp & MK_LBUTTON)) Drag();  // the main page moves on a held drag
+            if (hwnd == mainPage_ && (wp & MK_LBUTTON)) Drag();  // the main page moves on a held drag
             return 0;
         default:
             return DefWindowProcW(hwnd, msg, wp, lp);
@@ -399,25 +406,25 @@ LRESULT MainWindow::OnPanelMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 void MainWindow::OnCommand(int id, int code) {
     if (code == STN_CLICKED || code == BN_CLICKED) {  // both are 0: a click on a hot area or a button
         switch (id) {
-            case kLabel2: ShowWindow(form1_.get(), SW_MINIMIZE); break;
-            case kLabel3: Fire(events_.exit); break;
-            case kLabelTm13: ShowSettingsPage(); break;
-            case kCommand1: Save(); break;
-            case kCommand2: ShowMainPage(); break;
+            case kMinimiseArea: ShowWindow(window_.get(), SW_MINIMIZE); break;
+            case kExitArea: Fire(events_.exit); break;
+            case kSettingsOpener: ShowSettingsPage(); break;
+            case kSaveButton: Save(); break;
+            case kCloseButton: ShowMainPage(); break;
             default: break;
         }
     }
 }
 
 LRESULT MainWindow::OnCtlColorStatic(HDC dc, HWND control) {
-    if (control == label1_ || control == label2_ || control == label3_ || control == labelTm_) {
+    if (control == statusLine_ || control == minimiseArea_ || control == exitArea_ || control == settingsOpener_) {
         // Drawn over the skin: no background of their own.
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, kStatusText);
         return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
     }
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-    SetTextColor(dc, (control == label8_ || control == label4_) ? kRedText : GetSysColor(COLOR_BTNTEXT));
+    SetTextColor(dc, (control == hideHint_ || control == fineTuneHint_) ? kRedText : GetSysColor(COLOR_BTNTEXT));
     return reinterpret_cast<LRESULT>(faceBrush_);
 }
 
@@ -426,7 +433,7 @@ void MainWindow::PaintPanel(HWND panel) {
     HDC dc = BeginPaint(panel, &ps);
     RECT client;
     GetClientRect(panel, &client);
-    if (panel == picture2_) {
+    if (panel == mainPage_) {
         bool drawn = false;
         if (skin_) {
             UniqueMemoryDc memory(CreateCompatibleDC(dc));

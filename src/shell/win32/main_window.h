@@ -19,22 +19,22 @@ namespace qjx::win32 {
 
 // Control ids; each child is reachable with GetDlgItem on its parent.
 enum ControlId : int {
-    kPicture2 = 100,
-    kLabel1 = 101,
-    kLabel2 = 102,
-    kLabel3 = 103,
-    kLabelTm13 = 113,
-    kFrame1 = 200,
-    kFrame2 = 201,
-    kFrame3 = 202,
-    kOption1First = 210,  // Option1(0..2) = 210..212
-    kCheck2 = 220,
-    kCheck3 = 221,
-    kLabel8 = 222,
-    kOption2First = 230,  // Option2(0..1) = 230..231
-    kLabel4 = 232,
-    kCommand1 = 240,
-    kCommand2 = 241,
+    kMainPage = 100,
+    kStatusLine = 101,
+    kMinimiseArea = 102,
+    kExitArea = 103,
+    kSettingsOpener = 113,
+    kSettingsPage = 200,
+    kTriggerGroup = 201,
+    kOtherGroup = 202,
+    kTriggerButtonFirst = 210,  // 自动, 右键, 快捷键(F2) = 210..212
+    kDrawGuidesCheck = 220,
+    kPlaceCursorCheck = 221,
+    kHideHint = 222,
+    kFineTuneButtonFirst = 230,  // 微调方式1, 微调方式2 = 230..231
+    kFineTuneHint = 232,
+    kSaveButton = 240,
+    kCloseButton = 241,
 };
 
 // Resource ids of the artwork; 0 leaves an element without it (the tests' program has no resources).
@@ -52,14 +52,14 @@ inline constexpr int kSettingsStartLeft = 428;  // the settings page before it i
 // count of GDI objects the program holds (wParam 0) or of its windows and icons (wParam 1).
 inline constexpr UINT kLiveObjectsMessage = WM_APP + 0x51;
 
-inline constexpr UINT kTimer1Ms = 2000;
-inline constexpr UINT kTzdMs = 500;
+inline constexpr UINT kTrackingIntervalMs = 2000;
+inline constexpr UINT kTrackerIntervalMs = 500;
 
 class MainWindow final : public qjx::Shell, public qjx::Options {
 public:
     struct Events {
-        std::function<void()> trackingTick;  // Timer1
-        std::function<void()> trackerTick;   // Tzd
+        std::function<void()> trackingTick;  // every 2 s
+        std::function<void()> trackerTick;   // every 0.5 s while enabled
         std::function<void()> exit;          // the exit area and every other close
         std::function<long()> otherGdiObjects;  // live GDI objects held outside the main window (the overlay)
     };
@@ -72,7 +72,7 @@ public:
     // The window load: creates the window hidden, 400 x 250, centred on the primary work area, with both
     // pages at the top edge and the settings page out of view to the right.
     bool Create(HINSTANCE instance, const MainWindowArt& art, Events events);
-    HWND Handle() const { return form1_.get(); }
+    HWND Handle() const { return window_.get(); }
     HWND Control(ControlId id) const;
 
     // Restores the options from the store over what the controls show now.
@@ -82,11 +82,11 @@ public:
 
     void ShowMainPage();      // main page at (0, 0), settings page out of view
     void ShowSettingsPage();  // the reverse
-    void Save();              // Command1: persist, then back to the main page
-    void StartTimer1() {
-        if (timer1_) timer1_->Start(kTimer1Ms);
+    void Save();              // 保存: persist, then back to the main page
+    void StartTrackingTimer() {
+        if (trackingTimer_) trackingTimer_->Start(kTrackingIntervalMs);
     }
-    bool TrackerRunning() const { return tzd_ && tzd_->Running(); }
+    bool TrackerRunning() const { return trackerTimer_ && trackerTimer_->Running(); }
 
     // Shell
     void SetStatus(const std::wstring& text) override;
@@ -95,10 +95,10 @@ public:
     void ShowGreenWarning() override;
 
     // Options
-    bool Option1(int index) const override;
-    bool Option2(int index) const override;
-    int Check2() const override;
-    int Check3() const override;
+    TriggerMode Trigger() const override;
+    FineTuneMode FineTune() const override;
+    bool DrawGuides() const override;
+    bool PlaceCursor() const override;
 
 private:
     template <LRESULT (MainWindow::*Handler)(HWND, UINT, WPARAM, LPARAM)>
@@ -109,7 +109,7 @@ private:
     LRESULT OnCtlColorStatic(HDC dc, HWND control);
     void PaintPanel(HWND panel);
     void Drag();
-    void SizeLabel1();
+    void SizeStatusLine();
     HWND Child(HWND parent, int id, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w,
                int h);
     HWND Panel(HWND parent, int id, const wchar_t* text, int x, int y, int w, int h);
@@ -141,14 +141,14 @@ private:
     HCURSOR openerCursor_ = nullptr;  // shared resource cursor: the system owns it
     HBRUSH faceBrush_ = nullptr;      // system colour brush: never deleted
     // Destroyed in reverse order: timers and the tooltip go before the window they belong to.
-    UniqueWindow form1_;
+    UniqueWindow window_;
     UniqueWindow tooltip_;
-    std::optional<Timer> timer1_;  // made once the window exists
-    std::optional<Timer> tzd_;
-    HWND picture2_ = nullptr, frame1_ = nullptr, frame2_ = nullptr, frame3_ = nullptr;
-    HWND label1_ = nullptr, label2_ = nullptr, label3_ = nullptr, labelTm_ = nullptr;
-    HWND option1_[3] = {}, option2_[2] = {}, check2_ = nullptr, check3_ = nullptr;
-    HWND label8_ = nullptr, label4_ = nullptr, command1_ = nullptr, command2_ = nullptr;
+    std::optional<Timer> trackingTimer_;  // made once the window exists
+    std::optional<Timer> trackerTimer_;
+    HWND mainPage_ = nullptr, settingsPage_ = nullptr, triggerGroup_ = nullptr, otherGroup_ = nullptr;
+    HWND statusLine_ = nullptr, minimiseArea_ = nullptr, exitArea_ = nullptr, settingsOpener_ = nullptr;
+    HWND triggerButtons_[3] = {}, fineTuneButtons_[2] = {}, drawGuidesCheck_ = nullptr, placeCursorCheck_ = nullptr;
+    HWND hideHint_ = nullptr, fineTuneHint_ = nullptr, saveButton_ = nullptr, closeButton_ = nullptr;
 };
 
 }  // namespace qjx::win32

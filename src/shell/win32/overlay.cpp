@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "shell/numeric.h"
+#include "core/numeric.h"
 
 namespace qjx::win32 {
 namespace {
 
-constexpr wchar_t kClassName[] = L"QJX.Form2";
+constexpr wchar_t kClassName[] = L"QJX.Overlay";
 constexpr std::uint32_t kKeyPixel = 0x00C0FFFF;  // kOverlayKey as a BGRA pixel in DIB memory
 constexpr DWORD kExStyle = WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
 // GDI coordinates are limited to 27 bits; anything beyond is off the image anyway.

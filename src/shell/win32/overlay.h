@@ -1,5 +1,5 @@
 #pragma once
-// The overlay Form2: a hidden-until-shown, topmost, click-through layered window over the game. Its
+// The overlay: a hidden-until-shown, topmost, click-through layered window over the game. Its
 // background colour is the transparency key, so only what is drawn on it can be seen. Everything is
 // drawn into a persistent image from which the window repaints itself.
 #include <windows.h>

@@ -36,10 +36,10 @@ public:
 // The options as on a first run; the tracking tick reads none of them.
 class DefaultOptions final : public qjx::Options {
 public:
-    bool Option1(int index) const override { return index == 0; }
-    bool Option2(int index) const override { return index == 0; }
-    int Check2() const override { return 1; }
-    int Check3() const override { return 1; }
+    TriggerMode Trigger() const override { return TriggerMode::Automatic; }
+    FineTuneMode FineTune() const override { return FineTuneMode::Pockets; }
+    bool DrawGuides() const override { return true; }
+    bool PlaceCursor() const override { return true; }
 };
 
 Rect VirtualScreen() {

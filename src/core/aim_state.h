@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/types.h"
-#include "shell/numeric.h"
+#include "core/numeric.h"
 
 namespace qjx {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What every handler works on: the one state record and the platform it sees the desktop through.
 #include "platform/ports.h"
-#include "shell/aim_state.h"
+#include "core/aim_state.h"
 
 namespace qjx {
 
