@@ -155,6 +155,36 @@ TEST_F(MainWindowTest, EveryControlSitsAtItsPlaceWithItsCaption) {
     }
 }
 
+// A caption whose font cell is taller than its control loses the bottoms of its characters (the red hint
+// lines are only 12 pixels high): every control with text must hold its font's whole cell.
+TEST_F(MainWindowTest, EveryCaptionShowsWhole) {
+    for (ControlId id : {ControlId(kTriggerButtonFirst + 0), ControlId(kTriggerButtonFirst + 1),
+                         ControlId(kTriggerButtonFirst + 2), kDrawGuidesCheck, kPlaceCursorCheck, kHideHint,
+                         ControlId(kFineTuneButtonFirst + 0), ControlId(kFineTuneButtonFirst + 1), kFineTuneHint,
+                         kSaveButton, kCloseButton}) {
+        SCOPED_TRACE(id);
+        HWND w = window_.Control(id);
+        ASSERT_NE(w, nullptr);
+        HFONT font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr) << "the control draws with the system font, not ours";
+        HDC dc = GetDC(w);
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRICW tm{};
+        GetTextMetricsW(dc, &tm);
+        const std::wstring text = Text(w);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(w, dc);
+        RECT client{};
+        GetClientRect(w, &client);
+        EXPECT_LE(tm.tmHeight, client.bottom) << "font cell " << tm.tmHeight << " px in a control " << client.bottom
+                                              << " px high";
+        EXPECT_LE(extent.cx, client.right) << "text " << extent.cx << " px wide in a control " << client.right
+                                           << " px wide";
+    }
+}
+
 TEST_F(MainWindowTest, StartsWithAutomaticTriggerFirstFineTuneAndBothBoxesTicked) {
     auto checked = [&](int id) {
         return SendMessageW(window_.Control(ControlId(id)), BM_GETCHECK, 0, 0) == BST_CHECKED;

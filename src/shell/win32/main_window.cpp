@@ -29,16 +29,22 @@ bool RegisterClasses(HINSTANCE instance, WNDPROC formProc, WNDPROC panelProc) {
     return true;
 }
 
-HFONT MakeFont() {
+// The system's message font at a height in pixels (the layout is in pixels): negative for the em, positive
+// for the whole cell, ascent and descent together.
+HFONT MakeFont(LONG height) {
     NONCLIENTMETRICSW metrics{};
     metrics.cbSize = sizeof metrics;
     LOGFONTW lf{};
     if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) lf = metrics.lfMessageFont;
-    // The layout is in pixels, so the font is too: a 12-pixel em fits every caption in its box.
-    lf.lfHeight = -12;
+    lf.lfHeight = height;
     lf.lfWidth = 0;
     return CreateFontIndirectW(&lf);
 }
+
+// A 12-pixel em fits the captions of the buttons and check boxes; the two hint lines are only 12 pixels
+// high, and a CJK font's cell at that em is taller, so theirs is a font whose whole cell is 12 pixels.
+constexpr LONG kCaptionEm = -12;
+constexpr LONG kHintCell = 12;
 
 MainWindow* From(HWND hwnd) { return reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)); }
 
@@ -63,8 +69,10 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
                          &MainWindow::Route<&MainWindow::OnPanelMessage>))
         return false;
 
-    font_.reset(MakeFont());
+    font_.reset(MakeFont(kCaptionEm));
     Made(font_);
+    hintFont_.reset(MakeFont(kHintCell));
+    Made(hintFont_);
     faceBrush_ = GetSysColorBrush(COLOR_BTNFACE);
     if (art.skin)
         skin_.reset(static_cast<HBITMAP>(
@@ -117,12 +125,12 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
                     16);
     placeCursorCheck_ = Child(otherGroup_, kPlaceCursorCheck, L"BUTTON", L"瞄准", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP, 120, 25, 53, 16);
     hideHint_ = Child(otherGroup_, kHideHint, L"STATIC", L"隐藏瞄准器（按‘F9’隐藏/显示）", SS_LEFT | SS_NOPREFIX | WS_GROUP,
-                    20, 48, 186, 12);
+                    20, 48, 186, 12, hintFont_.get());
     fineTuneButtons_[0] = Child(otherGroup_, kFineTuneButtonFirst + 0, L"BUTTON", L"微调方式1",
                         BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 16, 72, 76, 21);
     fineTuneButtons_[1] = Child(otherGroup_, kFineTuneButtonFirst + 1, L"BUTTON", L"微调方式2", BS_AUTORADIOBUTTON, 101, 72, 76, 21);
     fineTuneHint_ = Child(otherGroup_, kFineTuneHint, L"STATIC", L"用 F5-F8 替代方向键微调，F3反弹。",
-                    SS_LEFT | SS_NOPREFIX | WS_GROUP, 20, 96, 198, 12);
+                    SS_LEFT | SS_NOPREFIX | WS_GROUP, 20, 96, 198, 12, hintFont_.get());
     saveButton_ = Child(settingsPage_, kSaveButton, L"BUTTON", L"保存", BS_PUSHBUTTON | WS_TABSTOP, 280, 136, 57, 29);
     closeButton_ = Child(settingsPage_, kCloseButton, L"BUTTON", L"关闭", BS_PUSHBUTTON | WS_TABSTOP, 280, 184, 57, 29);
     ApplyOptions(OptionValues{});
@@ -144,10 +152,11 @@ HWND MainWindow::Panel(HWND parent, int id, const wchar_t* text, int x, int y, i
 }
 
 HWND MainWindow::Child(HWND parent, int id, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w,
-                       int h) {
+                       int h, HFONT font) {
     HWND child = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
-    if (child && font_) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    if (!font) font = font_.get();
+    if (child && font) SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return child;
 }
 

@@ -111,7 +111,7 @@ private:
     void Drag();
     void SizeStatusLine();
     HWND Child(HWND parent, int id, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w,
-               int h);
+               int h, HFONT font = nullptr);
     HWND Panel(HWND parent, int id, const wchar_t* text, int x, int y, int w, int h);
     void AddTooltip(HWND tool, const wchar_t* text);
     void Fire(const std::function<void()>& f) {
@@ -133,6 +133,7 @@ private:
     HINSTANCE instance_ = nullptr;
     Events events_;
     UniqueFont font_;
+    UniqueFont hintFont_;
     UniqueBitmap skin_;
     UniqueIcon bigIcon_;
     UniqueIcon smallIcon_;
