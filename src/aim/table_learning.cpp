@@ -1,5 +1,7 @@
 #include "aim/table_learning.h"
 
+#include <algorithm>
+
 #include "aim/bmp.h"
 #include "aim/templates.h"
 #include "tracking/table_classifier.h"
@@ -63,6 +65,18 @@ std::wstring LearningProgressText(int percent) {
     return L"提示：正在学习球桌 " + std::to_wstring(percent) + L"%";
 }
 
+bool TableLearning::Agrees(const Image& learned, const Image& base, const Rect& area) {
+    if (learned.width != base.width || learned.height != base.height || learned.pixels.size() != base.pixels.size())
+        return false;
+    std::size_t same = 0, all = 0;
+    for (int y = std::max(area.top, 0); y < std::min(area.bottom, learned.height); ++y)
+        for (int x = std::max(area.left, 0); x < std::min(area.right, learned.width); ++x, ++all)
+            same += learned.At(x, y) == base.At(x, y);
+    return all > 0 && same * 100 >= all * std::size_t(kLearnAgreePercent);
+}
+
+void TableLearning::UseBase(const LearnKey& key, Image picture) { entries_[key].base = std::move(picture); }
+
 TableLearning::Step TableLearning::Add(int kind, const Image& picture) {
     Step step;
     if (kind < 1 || kind > 4 || picture.width <= 0 || picture.height <= 0) return step;
@@ -72,9 +86,14 @@ TableLearning::Step TableLearning::Add(int kind, const Image& picture) {
     step.counted = e.learner->Update(picture);
     if (!step.counted || !e.learner->Ready()) return step;
     Image now = e.learner->Picture();
-    if (!e.learned || e.learned->pixels != now.pixels) {
-        e.learned = std::move(now);
-        step.pictureChanged = true;
+    if (e.learned && e.learned->pixels == now.pixels) return step;
+    // Whether the locator's picture changes: a new learned picture in use, or a learned or stored one
+    // giving way to the base.
+    const bool otherInUse = e.learned ? e.learnedDiffers : e.stored.has_value();
+    e.learned = std::move(now);
+    e.learnedDiffers = !e.base || !Agrees(*e.learned, *e.base, LearnPlayingArea(key));
+    step.pictureChanged = e.learnedDiffers || otherInUse;
+    if (e.learnedDiffers) {
         const int seen = e.learner->PicturesSeen();
         if (e.savedAt < 0 || seen - e.savedAt >= kLearnSaveEvery) {
             step.save = true;
@@ -84,9 +103,19 @@ TableLearning::Step TableLearning::Add(int kind, const Image& picture) {
     return step;
 }
 
-void TableLearning::UseStored(const LearnKey& key, Image picture) {
-    Entry& e = entries_[key];
-    e.learned = std::move(picture);
+void TableLearning::UseStored(const LearnKey& key, Image picture) { entries_[key].stored = std::move(picture); }
+
+const Image* TableLearning::InUse(const LearnKey& key) const {
+    const auto it = entries_.find(key);
+    if (it == entries_.end()) return nullptr;
+    const Entry& e = it->second;
+    if (e.learned) return e.learnedDiffers ? &*e.learned : nullptr;
+    return e.stored ? &*e.stored : nullptr;
+}
+
+const Image* TableLearning::Base(const LearnKey& key) const {
+    const auto it = entries_.find(key);
+    return it != entries_.end() && it->second.base ? &*it->second.base : nullptr;
 }
 
 const Image* TableLearning::Learned(const LearnKey& key) const {
@@ -100,7 +129,7 @@ const TableLearner* TableLearning::Learner(const LearnKey& key) const {
 }
 
 std::wstring TableLearning::Notice(const LearnKey& key) const {
-    if (key.kind < 1 || key.kind > 4 || Learned(key)) return {};
+    if (key.kind < 1 || key.kind > 4 || Learned(key) || InUse(key)) return {};
     const TableLearner* learner = Learner(key);
     return LearningProgressText(learner ? learner->SettledPercent() : 0);
 }
@@ -140,8 +169,11 @@ LearnTickResult LearnAfterTick(TableLearning& learning, const AimState& state, P
     if (!capture.Capture(plan->screenRect, picture)) return result;
     result.key = plan->key;
     result.step = learning.Add(plan->key.kind, picture);
-    if (result.step.pictureChanged)
-        if (const Image* learned = learning.Learned(plan->key)) platform.surfaces.templates[plan->key.kind] = *learned;
+    if (result.step.pictureChanged && NativeLearnKey(plan->key.kind) == plan->key) {
+        const Image* use = learning.InUse(plan->key);
+        if (!use) use = learning.Base(plan->key);
+        if (use) platform.surfaces.templates[plan->key.kind] = *use;
+    }
     return result;
 }
 

@@ -17,6 +17,10 @@ namespace qjx {
 inline constexpr wchar_t kForgetTablesArgument[] = L"--forget-tables";
 // While learned pictures keep changing they are written again at most this often (in pictures counted).
 inline constexpr int kLearnSaveEvery = 30;
+// A learned picture that equals the picture QJX already has (built in or captured) in at least this share
+// of the playing area, in percent, shows that picture is right for the table: the one it has stays in use,
+// and the balls that stood still while it learned never become part of the table.
+inline constexpr int kLearnAgreePercent = 90;
 
 // A learned picture is kept per table kind and physical size of the picture: a scaled window has its own.
 struct LearnKey {
@@ -47,9 +51,12 @@ class TableLearning {
 public:
     struct Step {
         bool counted = false;         // the picture was counted
-        bool pictureChanged = false;  // the learned picture in use for the key is new or different
-        bool save = false;            // write it to disk now
+        bool pictureChanged = false;  // the picture to use for the key (InUse) is new or different
+        bool save = false;            // write the learned picture to disk now
     };
+
+    // The picture QJX has for `key` without learning (built in, or captured beside the program).
+    void UseBase(const LearnKey& key, Image picture);
 
     // Counts a picture of table `kind`; its size picks the learner.
     Step Add(int kind, const Image& picture);
@@ -57,13 +64,18 @@ public:
     // A picture read back from disk at start: in use at once, until the learner has one of its own.
     void UseStored(const LearnKey& key, Image picture);
 
-    // The learned picture in use for `key`, or null while there is none.
+    // The learned picture the locator should use for `key`, or null when it should use the base picture:
+    // the learner's once it is ready and differs from the base, else the stored one until it is ready.
+    const Image* InUse(const LearnKey& key) const;
+    // The base picture of `key`, or null.
+    const Image* Base(const LearnKey& key) const;
+    // The learner's picture of `key` once ready (in use or not), or null.
     const Image* Learned(const LearnKey& key) const;
     // The learner of `key`, or null before its first picture.
     const TableLearner* Learner(const LearnKey& key) const;
 
-    // The notice for `key`: the progress while no learned picture is in use for it, else empty. Empty for
-    // keys of no aimable kind.
+    // The notice for `key`: the progress until the learner is ready or a stored picture is in use, else
+    // empty. Empty for keys of no aimable kind.
     std::wstring Notice(const LearnKey& key) const;
 
     // Everything learned is dropped.
@@ -72,9 +84,13 @@ public:
 private:
     struct Entry {
         std::optional<TableLearner> learner;
+        std::optional<Image> base;
+        std::optional<Image> stored;
         std::optional<Image> learned;
-        int savedAt = -1;  // PicturesSeen() when last written; -1: never
+        bool learnedDiffers = false;  // the learned picture does not agree with the base
+        int savedAt = -1;             // PicturesSeen() when last written; -1: never
     };
+    static bool Agrees(const Image& learned, const Image& base, const Rect& area);
     std::map<LearnKey, Entry> entries_;
 };
 
@@ -91,7 +107,7 @@ std::optional<LearnCapture> PlanLearning(const AimState& state, Desktop& desktop
 // The learning part of a tracking tick, run right after TrackingTick: when PlanLearning allows it, copies
 // the template-sized top of the game window through `capture`, counts it, and puts a new learned picture of
 // the template's size in use as the locator's picture of that kind. Returns what the picture did and
-// which key it was counted for.
+// which key it was counted for. The picture the locator uses is the learned one in use, or the base.
 struct LearnTickResult {
     TableLearning::Step step;
     std::optional<LearnKey> key;

@@ -94,13 +94,53 @@ TEST(TableLearning, TheNoticeShowsProgressUntilALearnedPictureIsInUseAndSavesAre
 TEST(TableLearning, AStoredPictureIsInUseAtOnceUntilTheLearnerHasItsOwn) {
     TableLearning learning;
     const LearnKey key{2, 1024, 587};
+    learning.UseBase(key, Flat(1024, 587, 0x333333));
     learning.UseStored(key, Flat(1024, 587, 0x111111));
     EXPECT_EQ(learning.Notice(key), L"");
     EXPECT_EQ(learning.Learner(key), nullptr);
-    for (int i = 0; i < kLearnMinCount; ++i) learning.Add(2, Flat(1024, 587, 0x222222));
-    EXPECT_EQ(learning.Learned(key)->At(0, 0), 0x222222u);
+    EXPECT_EQ(learning.InUse(key)->At(0, 0), 0x111111u);
+    TableLearning::Step step;
+    for (int i = 0; i < kLearnMinCount; ++i) step = learning.Add(2, Flat(1024, 587, 0x222222));
+    EXPECT_TRUE(step.pictureChanged && step.save);
+    EXPECT_EQ(learning.InUse(key)->At(0, 0), 0x222222u);
+
+    // The table goes back to what the base picture shows: the base is in use again, and nothing is written.
+    bool changed = false, saved = false;
+    for (int i = 0; i < 2 * kLearnWindow && learning.InUse(key); ++i) {
+        step = learning.Add(2, Flat(1024, 587, 0x333333));
+        changed = changed || step.pictureChanged;
+        saved = saved || step.save;
+    }
+    EXPECT_EQ(learning.InUse(key), nullptr);
+    EXPECT_TRUE(changed);
+    EXPECT_FALSE(saved);
     learning.Clear();
     EXPECT_EQ(learning.Learned(key), nullptr);
+}
+
+// On a table whose built-in picture is right, learning changes nothing: balls that never moved while it
+// learned are still found, and nothing is written.
+TEST(TableLearning, ATableTheBasePictureAlreadyShowsKeepsIt) {
+    TableLearning learning;
+    const LearnKey key{3, 800, 464};
+    const Image base = standin::RenderTemplate(3);
+    learning.UseBase(key, base);
+    const standin::Scene still{3, standin::Cloth::Green, std::nullopt, {{300, 200, {}}, {500, 300, {}}, {120, 400, {}}}};
+    Image picture = standin::RenderTable(still);
+    picture.pixels.resize(std::size_t(800) * 464);
+    picture.height = 464;
+    bool anyChange = false, anySave = false;
+    for (int i = 0; i < 3 * kLearnWindow; ++i) {
+        const auto step = learning.Add(3, picture);
+        anyChange = anyChange || step.pictureChanged;
+        anySave = anySave || step.save;
+    }
+    ASSERT_NE(learning.Learned(key), nullptr) << "ready";
+    EXPECT_EQ(learning.Learned(key)->At(300, 200), picture.At(300, 200)) << "the still ball is in what it learned";
+    EXPECT_EQ(learning.InUse(key), nullptr) << "but the base picture stays in use";
+    EXPECT_FALSE(anyChange);
+    EXPECT_FALSE(anySave);
+    EXPECT_EQ(learning.Notice(key), L"");
 }
 
 // The stand-in's window on the fake desktop, as QJX sees it each tracking tick.
@@ -116,7 +156,10 @@ struct Play {
     explicit Play(int k) : kind(k) {
         const auto& layout = standin::LayoutOf(kind);
         w.desktop.Add(4242, kTitle, Rect{at.x, at.y, at.x + layout.windowWidth, at.y + layout.windowHeight});
-        for (int i = 1; i <= 4; ++i) w.surfaces.templates[i] = standin::RenderTemplate(i);
+        for (int i = 1; i <= 4; ++i) {
+            w.surfaces.templates[i] = standin::RenderTemplate(i);
+            learning.UseBase(*NativeLearnKey(i), w.surfaces.templates[i]);
+        }
         w.options.trigger = TriggerMode::RightButton;
     }
     void Show(const standin::Scene& scene) { w.desktop.Blit(standin::RenderTable(scene), at.x, at.y); }

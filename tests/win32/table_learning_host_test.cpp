@@ -56,8 +56,10 @@ TEST_F(LearnedTablesTest, KeptPerKindAndSizeAndReadBackAtTheNextStart) {
     surfaces.templates[3] = Image(800, 464, 0x111111);  // the built-in picture
     LoadLearnedTables(folder_, learning, surfaces);
     EXPECT_EQ(surfaces.templates[3].pixels, native.pixels) << "the learned picture is in use at once";
-    ASSERT_NE(learning.Learned({3, 1000, 580}), nullptr);
-    EXPECT_EQ(learning.Learned({3, 1000, 580})->pixels, scaled.pixels);
+    ASSERT_NE(learning.InUse({3, 1000, 580}), nullptr);
+    EXPECT_EQ(learning.InUse({3, 1000, 580})->pixels, scaled.pixels);
+    ASSERT_NE(learning.Base({3, 800, 464}), nullptr);
+    EXPECT_EQ(learning.Base({3, 800, 464})->At(0, 0), 0x111111u) << "the picture it had before stays the base";
     EXPECT_EQ(learning.Notice({3, 800, 464}), L"");
 }
 
@@ -87,7 +89,7 @@ TEST_F(LearnedTablesTest, ADamagedFileIsIgnoredAndLearnedAgain) {
         surfaces.templates[4] = Image(1024, 588, 0x111111);
         LoadLearnedTables(folder_, learning, surfaces);
         EXPECT_EQ(surfaces.templates[4].At(500, 300), 0x111111u) << "the picture in use stays";
-        EXPECT_EQ(learning.Learned({4, 1024, 588}), nullptr);
+        EXPECT_EQ(learning.InUse({4, 1024, 588}), nullptr);
         EXPECT_EQ(learning.Notice({4, 1024, 588}), L"提示：正在学习球桌 0%");
     }
 }

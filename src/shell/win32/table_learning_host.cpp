@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "aim/bmp.h"
+#include "aim/templates.h"
 #include "shell/win32/template_capture.h"
 #include "shell/win32/template_source.h"
 
@@ -43,6 +44,8 @@ std::wstring LearnedTablesFolder() {
 }
 
 void LoadLearnedTables(const std::wstring& folder, TableLearning& learning, Surfaces& surfaces) {
+    for (int kind = 1; kind <= 4; ++kind)
+        if (IsTemplateSize(kind, surfaces.templates[kind])) learning.UseBase(*NativeLearnKey(kind), surfaces.templates[kind]);
     if (folder.empty()) return;
     for (const std::wstring& name : FilesIn(folder, L"table*.bmp")) {
         const auto key = ParseLearnedTableFileName(name);

@@ -17,8 +17,9 @@ namespace qjx::win32 {
 // system names no local application data folder.
 std::wstring LearnedTablesFolder();
 
-// Reads every learned picture in `folder` into `learning`; one of a template's size is also put in use as
-// the locator's picture of its kind. A file that does not decode strictly is ignored (and learned again).
+// Takes the pictures in `surfaces` (built in or captured) as the base of each kind, then reads every
+// learned picture in `folder` into `learning`; one of a template's size is also put in use as the
+// locator's picture of its kind. A file that does not decode strictly is ignored (and learned again).
 void LoadLearnedTables(const std::wstring& folder, TableLearning& learning, Surfaces& surfaces);
 
 // Writes the picture of `key` into `folder` (created if missing) through a temporary file moved into place.
