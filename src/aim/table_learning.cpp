@@ -77,6 +77,17 @@ bool TableLearning::Agrees(const Image& learned, const Image& base, const Rect& 
 
 void TableLearning::UseBase(const LearnKey& key, Image picture) { entries_[key].base = std::move(picture); }
 
+namespace {
+std::uint64_t Digest(const std::vector<Colour>& pixels) {
+    std::uint64_t h = 14695981039346656037ull;  // FNV-1a
+    for (Colour c : pixels) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+}  // namespace
+
 TableLearning::Step TableLearning::Add(int kind, const Image& picture) {
     Step step;
     if (kind < 1 || kind > 4 || picture.width <= 0 || picture.height <= 0) return step;
@@ -86,12 +97,14 @@ TableLearning::Step TableLearning::Add(int kind, const Image& picture) {
     step.counted = e.learner->Update(picture);
     if (!step.counted || !e.learner->Ready()) return step;
     Image now = e.learner->Picture();
-    if (e.learned && e.learned->pixels == now.pixels) return step;
+    const std::uint64_t digest = Digest(now.pixels);
+    if (e.learnedDigest == digest) return step;
     // Whether the locator's picture changes: a new learned picture in use, or a learned or stored one
     // giving way to the base.
-    const bool otherInUse = e.learned ? e.learnedDiffers : e.stored.has_value();
-    e.learned = std::move(now);
-    e.learnedDiffers = !e.base || !Agrees(*e.learned, *e.base, LearnPlayingArea(key));
+    const bool otherInUse = e.learnedDigest ? e.learnedDiffers : e.stored.has_value();
+    e.learnedDigest = digest;
+    e.stored.reset();
+    e.learnedDiffers = !e.base || !Agrees(now, *e.base, LearnPlayingArea(key));
     step.pictureChanged = e.learnedDiffers || otherInUse;
     if (e.learnedDiffers) {
         const int seen = e.learner->PicturesSeen();
@@ -99,18 +112,22 @@ TableLearning::Step TableLearning::Add(int kind, const Image& picture) {
             step.save = true;
             e.savedAt = seen;
         }
+        step.learned = std::move(now);
     }
     return step;
 }
 
-void TableLearning::UseStored(const LearnKey& key, Image picture) { entries_[key].stored = std::move(picture); }
+void TableLearning::UseStored(const LearnKey& key, Image picture) {
+    Entry& e = entries_[key];
+    if (!e.learnedDigest) e.stored = std::move(picture);
+}
 
-const Image* TableLearning::InUse(const LearnKey& key) const {
+std::optional<Image> TableLearning::InUse(const LearnKey& key) const {
     const auto it = entries_.find(key);
-    if (it == entries_.end()) return nullptr;
+    if (it == entries_.end()) return std::nullopt;
     const Entry& e = it->second;
-    if (e.learned) return e.learnedDiffers ? &*e.learned : nullptr;
-    return e.stored ? &*e.stored : nullptr;
+    if (e.learnedDigest) return e.learnedDiffers ? std::optional<Image>(e.learner->Picture()) : std::nullopt;
+    return e.stored;
 }
 
 const Image* TableLearning::Base(const LearnKey& key) const {
@@ -118,9 +135,10 @@ const Image* TableLearning::Base(const LearnKey& key) const {
     return it != entries_.end() && it->second.base ? &*it->second.base : nullptr;
 }
 
-const Image* TableLearning::Learned(const LearnKey& key) const {
+std::optional<Image> TableLearning::Learned(const LearnKey& key) const {
     const auto it = entries_.find(key);
-    return it != entries_.end() && it->second.learned ? &*it->second.learned : nullptr;
+    if (it == entries_.end() || !it->second.learnedDigest) return std::nullopt;
+    return it->second.learner->Picture();
 }
 
 const TableLearner* TableLearning::Learner(const LearnKey& key) const {
@@ -129,12 +147,25 @@ const TableLearner* TableLearning::Learner(const LearnKey& key) const {
 }
 
 std::wstring TableLearning::Notice(const LearnKey& key) const {
-    if (key.kind < 1 || key.kind > 4 || Learned(key) || InUse(key)) return {};
+    if (key.kind < 1 || key.kind > 4) return {};
+    const auto it = entries_.find(key);
+    if (it != entries_.end() && (it->second.learnedDigest || it->second.stored)) return {};
     const TableLearner* learner = Learner(key);
     return LearningProgressText(learner ? learner->SettledPercent() : 0);
 }
 
 void TableLearning::Clear() { entries_.clear(); }
+
+std::size_t TableLearning::MemoryBytes() const {
+    std::size_t bytes = sizeof(*this);
+    for (const auto& [key, e] : entries_) {
+        bytes += sizeof(e);
+        if (e.learner) bytes += e.learner->MemoryBytes();
+        if (e.base) bytes += e.base->pixels.capacity() * sizeof(Colour);
+        if (e.stored) bytes += e.stored->pixels.capacity() * sizeof(Colour);
+    }
+    return bytes;
+}
 
 namespace {
 Colour Probe(const AimState& state, Desktop& desktop, Point at) {
@@ -170,9 +201,8 @@ LearnTickResult LearnAfterTick(TableLearning& learning, const AimState& state, P
     result.key = plan->key;
     result.step = learning.Add(plan->key.kind, picture);
     if (result.step.pictureChanged && NativeLearnKey(plan->key.kind) == plan->key) {
-        const Image* use = learning.InUse(plan->key);
-        if (!use) use = learning.Base(plan->key);
-        if (use) platform.surfaces.templates[plan->key.kind] = *use;
+        if (result.step.learned) platform.surfaces.templates[plan->key.kind] = *result.step.learned;
+        else if (const Image* base = learning.Base(plan->key)) platform.surfaces.templates[plan->key.kind] = *base;
     }
     return result;
 }

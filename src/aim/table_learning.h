@@ -51,8 +51,10 @@ class TableLearning {
 public:
     struct Step {
         bool counted = false;         // the picture was counted
-        bool pictureChanged = false;  // the picture to use for the key (InUse) is new or different
-        bool save = false;            // write the learned picture to disk now
+        bool pictureChanged = false;  // the picture to use for the key is new or different
+        bool save = false;            // write `learned` to disk now
+        // With pictureChanged: the learned picture to use, or nothing when the base is to be used again.
+        std::optional<Image> learned;
     };
 
     // The picture QJX has for `key` without learning (built in, or captured beside the program).
@@ -64,13 +66,13 @@ public:
     // A picture read back from disk at start: in use at once, until the learner has one of its own.
     void UseStored(const LearnKey& key, Image picture);
 
-    // The learned picture the locator should use for `key`, or null when it should use the base picture:
-    // the learner's once it is ready and differs from the base, else the stored one until it is ready.
-    const Image* InUse(const LearnKey& key) const;
+    // The learned picture the locator should use for `key`, or nothing when it should use the base
+    // picture: the learner's once it is ready and differs from the base, else the stored one until then.
+    std::optional<Image> InUse(const LearnKey& key) const;
     // The base picture of `key`, or null.
     const Image* Base(const LearnKey& key) const;
-    // The learner's picture of `key` once ready (in use or not), or null.
-    const Image* Learned(const LearnKey& key) const;
+    // The learner's picture of `key` once ready (in use or not), or nothing.
+    std::optional<Image> Learned(const LearnKey& key) const;
     // The learner of `key`, or null before its first picture.
     const TableLearner* Learner(const LearnKey& key) const;
 
@@ -81,14 +83,19 @@ public:
     // Everything learned is dropped.
     void Clear();
 
+    // The memory held: the counts, the base pictures and stored pictures not yet replaced.
+    std::size_t MemoryBytes() const;
+
 private:
+    // The learned picture itself is not kept: the learner makes it again when asked, and a digest tells
+    // whether it changed. Memory goes to the counts and the base pictures only.
     struct Entry {
         std::optional<TableLearner> learner;
         std::optional<Image> base;
-        std::optional<Image> stored;
-        std::optional<Image> learned;
-        bool learnedDiffers = false;  // the learned picture does not agree with the base
-        int savedAt = -1;             // PicturesSeen() when last written; -1: never
+        std::optional<Image> stored;   // dropped once the learner is ready
+        std::optional<std::uint64_t> learnedDigest;  // of the learner's last picture, once ready
+        bool learnedDiffers = false;   // that picture does not agree with the base
+        int savedAt = -1;              // PicturesSeen() when last written; -1: never
     };
     static bool Agrees(const Image& learned, const Image& base, const Rect& area);
     std::map<LearnKey, Entry> entries_;

@@ -62,10 +62,10 @@ TEST(TableLearning, TheNoticeShowsProgressUntilALearnedPictureIsInUseAndSavesAre
         EXPECT_FALSE(step.pictureChanged);
         EXPECT_FALSE(step.save);
     }
-    EXPECT_EQ(learning.Learned(key), nullptr);
+    EXPECT_FALSE(learning.Learned(key).has_value());
     auto step = learning.Add(1, Flat(800, 462, 0x102030));
     EXPECT_TRUE(step.pictureChanged && step.save) << "ready: in use and written at once";
-    ASSERT_NE(learning.Learned(key), nullptr);
+    ASSERT_TRUE(learning.Learned(key).has_value());
     EXPECT_EQ(learning.Learned(key)->At(400, 200), 0x102030u);
     EXPECT_EQ(learning.Notice(key), L"");
     step = learning.Add(1, Flat(800, 462, 0x102030));
@@ -111,11 +111,11 @@ TEST(TableLearning, AStoredPictureIsInUseAtOnceUntilTheLearnerHasItsOwn) {
         changed = changed || step.pictureChanged;
         saved = saved || step.save;
     }
-    EXPECT_EQ(learning.InUse(key), nullptr);
+    EXPECT_FALSE(learning.InUse(key).has_value());
     EXPECT_TRUE(changed);
     EXPECT_FALSE(saved);
     learning.Clear();
-    EXPECT_EQ(learning.Learned(key), nullptr);
+    EXPECT_FALSE(learning.Learned(key).has_value());
 }
 
 // On a table whose built-in picture is right, learning changes nothing: balls that never moved while it
@@ -135,12 +135,26 @@ TEST(TableLearning, ATableTheBasePictureAlreadyShowsKeepsIt) {
         anyChange = anyChange || step.pictureChanged;
         anySave = anySave || step.save;
     }
-    ASSERT_NE(learning.Learned(key), nullptr) << "ready";
+    ASSERT_TRUE(learning.Learned(key).has_value()) << "ready";
     EXPECT_EQ(learning.Learned(key)->At(300, 200), picture.At(300, 200)) << "the still ball is in what it learned";
-    EXPECT_EQ(learning.InUse(key), nullptr) << "but the base picture stays in use";
+    EXPECT_FALSE(learning.InUse(key).has_value()) << "but the base picture stays in use";
     EXPECT_FALSE(anyChange);
     EXPECT_FALSE(anySave);
     EXPECT_EQ(learning.Notice(key), L"");
+}
+
+TEST(TableLearning, AllFourKindsLearnedTakeUnder32Megabytes) {
+    TableLearning learning;
+    for (int kind = 1; kind <= 4; ++kind) {
+        const LearnKey key = *NativeLearnKey(kind);
+        learning.UseBase(key, Flat(key.width, key.height, 0x111111));
+        for (int i = 0; i < kLearnMinCount; ++i) learning.Add(kind, Flat(key.width, key.height, 0x222222));
+        ASSERT_TRUE(learning.InUse(key).has_value());
+    }
+    const std::size_t bytes = learning.MemoryBytes();
+    std::printf("learning all four kinds, base pictures included: %zu bytes (%.1f MiB)\n", bytes,
+                double(bytes) / (1024.0 * 1024.0));
+    EXPECT_LT(bytes, std::size_t(32) * 1024 * 1024);
 }
 
 // The stand-in's window on the fake desktop, as QJX sees it each tracking tick.

@@ -56,7 +56,7 @@ TEST_F(LearnedTablesTest, KeptPerKindAndSizeAndReadBackAtTheNextStart) {
     surfaces.templates[3] = Image(800, 464, 0x111111);  // the built-in picture
     LoadLearnedTables(folder_, learning, surfaces);
     EXPECT_EQ(surfaces.templates[3].pixels, native.pixels) << "the learned picture is in use at once";
-    ASSERT_NE(learning.InUse({3, 1000, 580}), nullptr);
+    ASSERT_TRUE(learning.InUse({3, 1000, 580}).has_value());
     EXPECT_EQ(learning.InUse({3, 1000, 580})->pixels, scaled.pixels);
     ASSERT_NE(learning.Base({3, 800, 464}), nullptr);
     EXPECT_EQ(learning.Base({3, 800, 464})->At(0, 0), 0x111111u) << "the picture it had before stays the base";
@@ -89,7 +89,7 @@ TEST_F(LearnedTablesTest, ADamagedFileIsIgnoredAndLearnedAgain) {
         surfaces.templates[4] = Image(1024, 588, 0x111111);
         LoadLearnedTables(folder_, learning, surfaces);
         EXPECT_EQ(surfaces.templates[4].At(500, 300), 0x111111u) << "the picture in use stays";
-        EXPECT_EQ(learning.InUse({4, 1024, 588}), nullptr);
+        EXPECT_FALSE(learning.InUse({4, 1024, 588}).has_value());
         EXPECT_EQ(learning.Notice({4, 1024, 588}), L"提示：正在学习球桌 0%");
     }
 }
@@ -160,6 +160,16 @@ TEST(LearningCover, AnotherProgramsWindowOverTheTableStopsLearning) {
         EXPECT_FALSE(CoveredAbove(pi.dwProcessId, gameRect, table, nullptr)) << "a hidden window covers nothing";
         DestroyWindow(cover);
     }
+    // A click-through layered window over the table (an overlay like QJX's own) covers nothing.
+    HWND overlay = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TRANSPARENT, L"QJXCoverTest",
+                                   L"overlay", WS_POPUP, 30, 40, 800, 464, nullptr, nullptr, GetModuleHandleW(nullptr),
+                                   nullptr);
+    ASSERT_TRUE(overlay);
+    SetLayeredWindowAttributes(overlay, RGB(0, 0, 0), 0, LWA_COLORKEY);
+    ShowWindow(overlay, SW_SHOWNOACTIVATE);
+    test::PumpFor(100);
+    EXPECT_FALSE(CoveredAbove(pi.dwProcessId, gameRect, table, nullptr));
+    DestroyWindow(overlay);
     PostMessageW(game, WM_CLOSE, 0, 0);
     if (WaitForSingleObject(pi.hProcess, 5000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 9);
     CloseHandle(pi.hProcess);

@@ -32,6 +32,28 @@ std::vector<std::wstring> FilesIn(const std::wstring& folder, const wchar_t* pat
     return names;
 }
 
+// True when Windows hides the window without its being hidden: a suspended store app, or one on another
+// virtual desktop, is "cloaked" and still answers IsWindowVisible with true.
+bool Cloaked(HWND window) {
+    using GetAttribute = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+    // Looked up instead of linked: dwmapi has no cloaking before Windows 8 and none under Wine.
+    static const GetAttribute get = [] {
+        HMODULE dwm = LoadLibraryW(L"dwmapi.dll");  // kept for the process's life
+        const FARPROC proc = dwm ? GetProcAddress(dwm, "DwmGetWindowAttribute") : nullptr;
+        return reinterpret_cast<GetAttribute>(reinterpret_cast<void (*)()>(proc));
+    }();
+    constexpr DWORD kDwmwaCloaked = 14;
+    DWORD cloaked = 0;
+    return get && SUCCEEDED(get(window, kDwmwaCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
+}
+
+// A click-through layered window (another program's overlay, like ours) draws over the game only what it
+// chooses to; whatever it shows now and then is counted like anything else that comes and goes.
+bool ClickThroughOverlay(HWND window) {
+    const LONG_PTR ex = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    return (ex & WS_EX_LAYERED) && (ex & WS_EX_TRANSPARENT);
+}
+
 }  // namespace
 
 std::wstring LearnedTablesFolder() {
@@ -94,7 +116,9 @@ bool CoveredAbove(DWORD gameProcess, const Rect& gameRect, const Rect& area, HWN
                 return false;
             continue;  // the game's own windows come and go like anything it draws
         }
-        if (w == ignore || !IsWindowVisible(w) || IsIconic(w) || !GetWindowRect(w, &rc)) continue;
+        if (w == ignore || !IsWindowVisible(w) || IsIconic(w) || ClickThroughOverlay(w) || Cloaked(w) ||
+            !GetWindowRect(w, &rc))
+            continue;
         if (Overlaps(rc, area)) return true;
     }
     return false;
@@ -109,7 +133,7 @@ void TableLearningHost::AfterTrackingTick(const AimState& state, Platform& platf
     if (CoveredAbove(state.GameProcessId, game, plan->screenRect, overlay)) return;
     const LearnTickResult result = LearnAfterTick(learning_, state, platform, capture, screen);
     if (result.step.save && result.key)
-        if (const Image* learned = learning_.Learned(*result.key)) SaveLearnedTable(folder_, *result.key, *learned);
+        if (result.step.learned) SaveLearnedTable(folder_, *result.key, *result.step.learned);
 }
 
 int RunForgetTables() {

@@ -30,7 +30,8 @@ bool SaveLearnedTable(const std::wstring& folder, const LearnKey& key, const Ima
 int ForgetLearnedTables(const std::wstring& folder);
 
 // True when a visible window other than the game's own and `ignore` lies above the game window (of
-// process `gameProcess`, at `gameRect`) and overlaps `area`: the copy would show that window.
+// process `gameProcess`, at `gameRect`) and overlaps `area`: the copy would show that window. Minimised,
+// cloaked and click-through layered windows do not count.
 bool CoveredAbove(DWORD gameProcess, const Rect& gameRect, const Rect& area, HWND ignore);
 
 // QJX.exe --forget-tables: deletes the learned pictures, says so in a box titled "QJX" and ends.
