@@ -5,11 +5,13 @@
 
 namespace qjx {
 
-bool HasCaptureTemplateArgument(std::wstring_view line) {
+bool HasCaptureTemplateArgument(std::wstring_view line) { return HasArgument(line, kCaptureTemplateArgument); }
+
+bool HasArgument(std::wstring_view line, std::wstring_view argument) {
     std::wstring word;
     bool quoted = false, inWord = false;
     auto finish = [&]() {
-        const bool match = inWord && word == kCaptureTemplateArgument;
+        const bool match = inWord && word == argument;
         word.clear();
         inWord = false;
         return match;

@@ -22,6 +22,8 @@ inline constexpr int kCaptureWaitLimitSeconds = 3600;
 // True when one of the command line's arguments is exactly --capture-template. Arguments are split at
 // white space; double quotes group and are dropped, as the system's own splitting does for plain words.
 bool HasCaptureTemplateArgument(std::wstring_view commandLine);
+// The same for any `argument`.
+bool HasArgument(std::wstring_view commandLine, std::wstring_view argument);
 
 // The wait in seconds: `text` as a whole decimal number 0..kCaptureWaitLimitSeconds, or the default one
 // minute when it is absent or anything else.

@@ -18,6 +18,7 @@
 #include "shell/win32/main_window.h"
 #include "shell/win32/overlay.h"
 #include "shell/win32/settings_store.h"
+#include "shell/win32/table_learning_host.h"
 #include "shell/win32/template_capture.h"
 #include "shell/win32/template_source.h"
 #include "tracking/tracking_tick.h"
@@ -35,8 +36,12 @@ public:
         // Window load.
         FillBallRadiusTable(state_);
         LoadTemplates(instance_, IDR_TEMPLATE1, ModuleFolder(instance_), surfaces_);
+        learning_.Load(surfaces_);  // learned pictures win over built-in and captured ones
         MainWindow::Events events;
-        events.trackingTick = [this] { TrackingTick(state_, platform_); };
+        events.trackingTick = [this] {
+            TrackingTick(state_, platform_);
+            learning_.AfterTrackingTick(state_, platform_, screen_, overlay_.Handle());
+        };
         events.trackerTick = [this] { TrackerTick(state_, platform_); };
         events.exit = [this] { ExitProgram(); };
         events.otherGdiObjects = [this] { return overlay_.GdiObjects().Live(); };
@@ -90,6 +95,7 @@ private:
     SettingsStore store_{kSettingsKey};
     MainWindow main_{store_};
     Surfaces surfaces_;
+    TableLearningHost learning_{LearnedTablesFolder()};
     Platform platform_{desktop_, screen_, pump_, cursor_, overlay_, main_, main_, surfaces_};
     AppContext context_{state_, platform_};
 };
@@ -99,6 +105,7 @@ private:
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) {
     // Saving a template needs none of the windows, the hook or the hotkeys: it runs on its own and ends.
     if (commandLine && HasCaptureTemplateArgument(commandLine)) return RunTemplateCapture(instance);
+    if (commandLine && HasArgument(commandLine, kForgetTablesArgument)) return RunForgetTables();
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     Application app(instance);

@@ -3,7 +3,9 @@ xdotool, and what a player sees read back through qjxprobe.exe (window texts and
 pixels, the cursor, the registry). Needs DISPLAY and WINEPREFIX, which scripts/test sets up."""
 
 import atexit
+import getpass
 import os
+import shutil
 import subprocess
 import time
 import unittest
@@ -253,6 +255,23 @@ def _stop_keeper():
         _keeper.wait(timeout=10)
 
 
+def learned_tables_folder():
+    """Where QJX keeps the tables it learned, %LOCALAPPDATA%\\QJX, in this prefix. Wine sets LOCALAPPDATA
+    itself for every program, so a test cannot give QJX a folder of its own: each test starts and ends
+    with none there instead."""
+    return (Path(os.environ.get("WINEPREFIX", "")) / "drive_c" / "users" / getpass.getuser() / "AppData" / "Local"
+            / "QJX")
+
+
+def forget_learned_tables():
+    shutil.rmtree(learned_tables_folder(), ignore_errors=True)
+
+
+def windows_path(path):
+    """A Linux path as Wine programs name it."""
+    return "Z:" + str(Path(path).resolve()).replace("/", "\\")
+
+
 class E2ETestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -261,6 +280,9 @@ class E2ETestCase(unittest.TestCase):
     def setUp(self):
         kill_all()
         reg_delete()
+        # A table learned in one test would be the picture of the next.
+        forget_learned_tables()
+        self.addCleanup(forget_learned_tables)
         move(5, 5)
         self.programs = Programs()
         self.addCleanup(self.programs.close)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "aim/template_capture.h"
+#include "aim/table_learning.h"
 #include "fakes.h"
 #include "tracking/game_locator.h"
 #include "tracking/table_classifier.h"
@@ -35,6 +36,14 @@ TEST(CaptureTemplateArgument, OnlyTheExactWordSwitchesTheModeOn) {
         {L"--capture-template=1", false},
     };
     for (const Case& c : cases) EXPECT_EQ(HasCaptureTemplateArgument(c.line), c.expected) << std::wstring(c.line).size();
+}
+
+TEST(CaptureTemplateArgument, ForgettingTablesHasAWordOfItsOwn) {
+    EXPECT_TRUE(HasArgument(L"--forget-tables", kForgetTablesArgument));
+    EXPECT_TRUE(HasArgument(L"\"--forget-tables\" x", kForgetTablesArgument));
+    EXPECT_FALSE(HasArgument(L"--forget-table", kForgetTablesArgument));
+    EXPECT_FALSE(HasArgument(L"--capture-template", kForgetTablesArgument));
+    EXPECT_FALSE(HasCaptureTemplateArgument(L"--forget-tables"));
 }
 
 TEST(CaptureTemplateArgument, WaitComesFromAWholeNumberOrIsAMinute) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <thread>
 
+#include "standin/render/play_script.h"
 #include "standin/render/table_render.h"
 
 namespace qjx::standin::win32 {
@@ -319,6 +320,60 @@ TEST(StandinProgram, ABlockerCoversTheGamesCorner) {
     })) << "the blocker is one flat colour over the game's frame";
     const Image rest = CaptureScreen(RECT{400, 30, 401, 31});
     EXPECT_EQ(rest.At(0, 0), kKindColours[1]) << "the rest of the game stays visible";
+}
+
+}  // namespace
+}  // namespace qjx::standin::win32
+
+namespace qjx::standin::win32 {
+namespace {
+
+// The scripted game in the window: the scene of each moment with the cue line towards the cursor, every
+// step written to the play log, and a scene line that ends the play.
+TEST(StandinWindow, PlayShowsTheScriptsScenesWithTheCueLineAndLogsThem) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring log = std::wstring(temp) + L"qjx-play-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+    DeleteFileW(log.c_str());
+    LaunchOptions o = Options("--kind 3 --at 20,30 --play 5 --step-ms 400");
+    o.playLog = ToUtf8(log);
+    SetCursorPos(600, 500);
+    auto game = StandinGame::Create(GetModuleHandleW(nullptr), o, false);
+    ASSERT_TRUE(game);
+    std::vector<Scene> shown;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+    while (std::chrono::steady_clock::now() < end) {
+        qjx::test::PumpFor(50);
+        if (shown.empty() || !(shown.back() == game->CurrentScene())) shown.push_back(game->CurrentScene());
+    }
+    ASSERT_GE(shown.size(), 3u) << "the balls moved on every step";
+    for (const Scene& s : shown) {
+        ASSERT_TRUE(s.cueTarget);
+        EXPECT_EQ(*s.cueTarget, (Point{580, 470})) << "the cue line points at the cursor";
+        bool scripted = false;
+        for (int step = 0; step < 10 && !scripted; ++step) scripted = PlayScene(3, 5, step).balls == s.balls;
+        EXPECT_TRUE(scripted);
+    }
+    std::string first;
+    EXPECT_TRUE(WaitFor([&] { return Differences(game->Window(), RenderTable(game->CurrentScene()), &first) == 0; }))
+        << first;
+
+    std::ifstream in(ToUtf8(log));  // MinGW's streams take the narrow path as the ANSI code page: ASCII here
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "step 0 " + FormatScene(PlayScene(3, 5, 0)));
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "step 1 " + FormatScene(PlayScene(3, 5, 1)));
+
+    // A scene line ends the play: that scene stays.
+    ASSERT_FALSE(game->ApplyLine("--cloth felt --ball 300,200"));
+    const Scene still = game->CurrentScene();
+    qjx::test::PumpFor(900);
+    EXPECT_EQ(game->CurrentScene(), still);
+    EXPECT_EQ(still.balls.size(), 1u);
+    game.reset();
+    in.close();
+    DeleteFileW(log.c_str());
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "standin/render/play_script.h"
+
 namespace qjx::standin::win32 {
 namespace {
 
@@ -115,7 +117,48 @@ std::unique_ptr<StandinGame> StandinGame::Create(HINSTANCE instance, const Launc
     }
     ShowWindow(game->window_.get(), options.minimized ? SW_SHOWMINNOACTIVE : SW_SHOWNOACTIVATE);
     UpdateWindow(game->window_.get());
+    if (options.playSeed) {
+        game->playStart_ = GetTickCount64();
+        game->PlayTick();
+        SetTimer(game->window_.get(), kPlayTimer, kPlayTimerMs, nullptr);
+    }
     return game;
+}
+
+namespace {
+void AppendLine(const std::string& path, const std::string& line) {
+    UniqueHandle file(CreateFileW(FromUtf8(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        file.release();  // CreateFileW fails with INVALID_HANDLE_VALUE, not null: nothing to close
+        return;
+    }
+    DWORD written = 0;
+    WriteFile(file.get(), line.data(), DWORD(line.size()), &written, nullptr);
+}
+}  // namespace
+
+void StandinGame::PlayTick() {
+    if (!options_.playSeed || !window_) return;
+    const int step = int((GetTickCount64() - playStart_) / ULONGLONG(options_.playStepMs));
+    Scene scene = PlayScene(options_.scene.kind, *options_.playSeed, step);
+    POINT cursor{};
+    RECT rc{};
+    if (GetCursorPos(&cursor) && GetWindowRect(window_.get(), &rc)) scene.cueTarget = Point{cursor.x - rc.left, cursor.y - rc.top};
+    if (step != playStep_ && !options_.playLog.empty()) {
+        Scene logged = scene;
+        logged.cueTarget.reset();
+        AppendLine(options_.playLog, "step " + std::to_string(step) + " " + FormatScene(logged) + "\n");
+    }
+    playStep_ = step;
+    if (scene == options_.scene) return;
+    const Scene previous = options_.scene;
+    options_.scene = std::move(scene);
+    if (!Render()) {
+        options_.scene = previous;
+        return;
+    }
+    InvalidateRect(window_.get(), nullptr, FALSE);
 }
 
 StandinGame::~StandinGame() {
@@ -168,11 +211,14 @@ std::optional<std::string> StandinGame::ApplyLine(std::string_view line) {
     next.at.reset();  // the window stays where it is unless the line moves it
     if (auto error = ApplySceneLine(line, next)) return error;
     const LaunchOptions previous = options_;
+    // A scene line sent during play ends it: the line's scene stays as it is.
+    next.playSeed.reset();
     options_ = std::move(next);
     if (!Render()) {
         options_ = previous;
         return std::string("cannot draw the scene");
     }
+    if (previous.playSeed) KillTimer(window_.get(), kPlayTimer);
     Place();
     return std::nullopt;
 }
@@ -207,6 +253,15 @@ LRESULT CALLBACK StandinGame::GameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     }
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;  // a click on the table must not take the focus from anything
+    case WM_TIMER:
+        if (game && wp == kPlayTimer) {
+            try {
+                game->PlayTick();
+            } catch (...) {
+            }
+            return 0;
+        }
+        break;
     case WM_WINDOWPOSCHANGING: {
         // Wine without a shell lines minimised windows up at the screen's bottom-left; Windows parks them
         // at (-32000, -32000), and the tracker tells a minimised game by that.

@@ -30,6 +30,9 @@ inline constexpr UINT kReloadSceneMessage = WM_APP + 1;
 // COPYDATASTRUCT::dwData of a WM_COPYDATA whose data is a UTF-8 scene line; the window answers TRUE
 // when it understood the line.
 inline constexpr ULONG_PTR kSceneLineTag = 0x514A5853;
+// The timer that moves the scripted game on and follows the cursor with the cue line.
+inline constexpr UINT_PTR kPlayTimer = 1;
+inline constexpr UINT kPlayTimerMs = 100;
 
 // Positions must be physical pixels: tests compare them with screen captures.
 void EnableDpiAwareness();
@@ -56,6 +59,8 @@ private:
     explicit StandinGame(const LaunchOptions& options) : options_(options) {}
     static LRESULT CALLBACK GameProc(HWND, UINT, WPARAM, LPARAM) noexcept;
     static LRESULT CALLBACK PlainProc(HWND, UINT, WPARAM, LPARAM) noexcept;
+    // In play: shows the script's scene of this moment with the cue line towards the cursor.
+    void PlayTick();
     bool Render();
     void Place();
 
@@ -68,6 +73,8 @@ private:
     qjx::win32::UniqueWindow aux_;
     int width_ = 0;
     int height_ = 0;
+    ULONGLONG playStart_ = 0;
+    int playStep_ = -1;  // the step last shown (and logged)
 };
 
 // Reads the scene files into `options`; an error text for a file that is missing or wrong.

@@ -114,7 +114,8 @@ std::optional<std::string> ApplyTokens(const std::vector<std::string>& tokens, L
             if (value == "green") options.scene.cloth = Cloth::Green;
             else if (value == "nongreen") options.scene.cloth = Cloth::NonGreen;
             else if (value == "unknown") options.scene.cloth = Cloth::Unknown;
-            else return bad("expects green, nongreen or unknown");
+            else if (value == "felt") options.scene.cloth = Cloth::Felt;
+            else return bad("expects green, nongreen, unknown or felt");
         } else if (name == "--probe") {
             Colour c = 0;
             if (!ParseColour(value, c)) return bad("expects 0xBBGGRR");
@@ -128,6 +129,20 @@ std::optional<std::string> ApplyTokens(const std::vector<std::string>& tokens, L
             int v[4];
             if (!ParseInts(value, 4, v) || v[2] <= 0 || v[3] <= 0) return bad("expects X,Y,W,H with W, H > 0");
             options.blocker = Rect{v[0], v[1], v[0] + v[2], v[1] + v[3]};
+        } else if (name == "--play") {
+            if (runtime) return bad("only on the command line");
+            int seed = 0;
+            if (!ParseInt(value, seed) || seed < 0) return bad("expects a seed 0 or more");
+            options.playSeed = std::uint32_t(seed);
+            options.scene.cloth = Cloth::Felt;
+        } else if (name == "--step-ms") {
+            if (runtime) return bad("only on the command line");
+            int ms = 0;
+            if (!ParseInt(value, ms) || ms < 100) return bad("expects milliseconds, 100 or more");
+            options.playStepMs = ms;
+        } else if (name == "--play-log") {
+            if (runtime) return bad("only on the command line");
+            options.playLog = std::string(value);
         } else if (name == "--scene") {
             if (runtime) return bad("only on the command line");
             options.sceneFiles.emplace_back(value);
@@ -150,7 +165,9 @@ std::string FormatScene(const Scene& scene) {
     // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "literal" + std::string.
     std::string out = "--kind ";
     out += std::to_string(scene.kind);
-    if (scene.cloth != Cloth::Green) out += scene.cloth == Cloth::NonGreen ? " --cloth nongreen" : " --cloth unknown";
+    if (scene.cloth == Cloth::NonGreen) out += " --cloth nongreen";
+    if (scene.cloth == Cloth::Unknown) out += " --cloth unknown";
+    if (scene.cloth == Cloth::Felt) out += " --cloth felt";
     if (scene.probe) {
         out += " --probe ";
         out += Hex(*scene.probe);

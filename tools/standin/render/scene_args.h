@@ -4,17 +4,21 @@
 //
 //   --kind N              table kind 1..4 (window 800x600 for 1 and 3, 1024x768 for 2 and 4)
 //   --ball X,Y[,COLOUR]   a ball centred on window-relative pixel (X, Y); COLOUR is 0xBBGGRR hex
-//   --cloth green|nongreen|unknown
+//   --cloth green|nongreen|unknown|felt   (felt: recognised, but a cloth no built-in picture has)
 //   --probe COLOUR        the colour shown at the kind probe (400, 30), overriding the cloth's
 //   --at X,Y              the window's top-left corner on the screen
 //   --minimized           start minimised                       (command line only)
 //   --aux                 also own a hidden auxiliary window      (command line only)
 //   --blocker X,Y,W,H     show a plain covering window instead    (command line only)
 //   --scene FILE          read more tokens from FILE               (command line only)
+//   --play SEED           play a scripted game on the felt cloth   (command line only)
+//   --step-ms N           the game's balls move every N ms (3000)  (command line only)
+//   --play-log FILE       append each scene the game shows to FILE (command line only)
 //   --send ...            pass the remaining tokens to the running stand-in and exit
 //   --reload              ask the running stand-in to read its scene files again and exit
 //   --close               ask the running stand-in to close and exit
 // In a file, '#' starts a comment that runs to the end of the line.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +40,9 @@ struct LaunchOptions {
     std::vector<std::string> sendTokens;
     bool reload = false;
     bool close = false;
+    std::optional<std::uint32_t> playSeed;  // a scripted game instead of a fixed scene
+    int playStepMs = 3000;
+    std::string playLog;
 };
 
 // Splits a line or a file into tokens at white space, dropping comments.

@@ -1,6 +1,7 @@
 #include "standin/render/table_render.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace qjx::standin {
@@ -18,6 +19,9 @@ constexpr Colour kGreenCloth = 0x2F8F2A;
 constexpr Colour kGreenCushion = 0x237022;
 constexpr Colour kBlueCloth = 0x8F5A2A;
 constexpr Colour kBlueCushion = 0x70461F;
+// The felt: a shade of no built-in table, each pixel a little off it in every channel.
+constexpr Colour kFeltCloth = 0x3C7A52;
+constexpr Colour kFeltCushion = 0x2E5E40;
 constexpr Colour kOtherPoolRail = 0x2A4E80;    // kind 4's rail on a non-green cloth: no pool confirmation
 constexpr Colour kPanelColour = 0x2A221B;
 constexpr Colour kBarColour = 0x5A5A5A;
@@ -76,6 +80,41 @@ Colour Lighten(Colour c) {
     return out;
 }
 
+std::uint32_t Mix(std::uint32_t v) {
+    v ^= v >> 16;
+    v *= 0x7FEB352Du;
+    v ^= v >> 15;
+    v *= 0x846CA68Bu;
+    v ^= v >> 16;
+    return v;
+}
+
+// A rectangle of `base` with a fine texture: every channel of every pixel raised by 0..3.
+void FillFelt(Image& img, int left, int top, int right, int bottom, Colour base) {
+    for (int y = std::max(top, 0); y < std::min(bottom, img.height); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, img.width); ++x)
+            img.At(x, y) = base + (Mix(std::uint32_t(y) * 4099u + std::uint32_t(x)) & 0x030303u);
+}
+
+// The game's cue line: one pixel wide, from the cue ball's edge towards `target`, at most
+// kCueLineLength long and never past the target; nothing when the target lies inside the ball.
+void DrawCueLine(Image& img, const Image& bare, const Ball& cue, Point target, double radius) {
+    const double dx = target.x - cue.x, dy = target.y - cue.y;
+    const double d = std::sqrt(dx * dx + dy * dy);
+    if (d <= radius + 1) return;
+    const double end = std::min(d, radius + 1 + kCueLineLength);
+    const double sx = cue.x + dx * (radius + 1) / d, sy = cue.y + dy * (radius + 1) / d;
+    const double ex = cue.x + dx * end / d, ey = cue.y + dy * end / d;
+    // One pixel per column or row, whichever the line runs along more: a line one pixel thick.
+    const int steps = int(std::ceil(std::max(std::abs(ex - sx), std::abs(ey - sy))));
+    for (int i = 0; i <= steps; ++i) {
+        const double f = steps ? double(i) / steps : 0.0;
+        const int x = int(std::lround(sx + (ex - sx) * f)), y = int(std::lround(sy + (ey - sy) * f));
+        if (!img.Contains(x, y)) break;
+        img.At(x, y) = kCueLineColour == bare.At(x, y) ? kCueLineColour ^ 0x000001 : kCueLineColour;
+    }
+}
+
 void DrawTitleBand(Image& img) {
     FillRect(img, 0, 0, img.width, kTitleHeight - 1, kFrameColour);
     FillRect(img, 0, kTitleHeight - 1, img.width, kTitleHeight, kTitleLineColour);
@@ -109,7 +148,8 @@ Colour KindProbeColour(const Scene& scene) {
     const int kind = ValidKind(scene.kind);
     if (scene.probe) return *scene.probe;
     switch (scene.cloth) {
-    case Cloth::Green: return kKindColours[kind];
+    case Cloth::Green:
+    case Cloth::Felt: return kKindColours[kind];
     case Cloth::NonGreen: return kNonGreenProbe[kind];
     case Cloth::Unknown: return kKindColours[kind] ^ 0x010000;  // one bit off: matches nothing
     }
@@ -119,7 +159,8 @@ Colour KindProbeColour(const Scene& scene) {
 Image RenderTable(const Scene& scene) {
     const int kind = ValidKind(scene.kind);
     const TableLayout& t = kLayouts[kind];
-    const bool green = scene.cloth == Cloth::Green;
+    const bool felt = scene.cloth == Cloth::Felt;
+    const bool green = scene.cloth == Cloth::Green || felt;
     const Colour probe = KindProbeColour(scene);
     // On the enlarged pool table the kind probe lies above the rail, on the dark window background, and
     // the rail itself carries the confirming colour.
@@ -140,8 +181,13 @@ Image RenderTable(const Scene& scene) {
     const int edge = r / 2 + 1;
     const int left = t.pocketX[0] - edge, right = t.pocketX[2] + edge + 1;
     const int top = t.pocketTopY[0] - edge, bottom = t.pocketBottomY[0] + edge + 1;
-    FillRect(img, left, top, right, bottom, green ? kGreenCushion : kBlueCushion);
-    FillRect(img, left + r, top + r, right - r, bottom - r, green ? kGreenCloth : kBlueCloth);
+    if (felt) {
+        FillFelt(img, left, top, right, bottom, kFeltCushion);
+        FillFelt(img, left + r, top + r, right - r, bottom - r, kFeltCloth);
+    } else {
+        FillRect(img, left, top, right, bottom, green ? kGreenCushion : kBlueCushion);
+        FillRect(img, left + r, top + r, right - r, bottom - r, green ? kGreenCloth : kBlueCloth);
+    }
 
     const int pocketRadius = r + r / 2 + 1;
     for (int i = 0; i < 3; ++i) {
@@ -154,6 +200,7 @@ Image RenderTable(const Scene& scene) {
     // Balls go on last. No ball pixel may equal the bare table beneath it, or the locator would take it
     // for cloth: such a pixel is nudged by one step of red.
     const Image bare = scene.balls.empty() ? Image() : img;
+    if (scene.cueTarget && !scene.balls.empty()) DrawCueLine(img, bare, scene.balls[0], *scene.cueTarget, t.ballRadius);
     const double r2 = t.ballRadius * t.ballRadius;
     const double hr = t.ballRadius / 3.0, hr2 = (t.ballRadius / 4.0) * (t.ballRadius / 4.0);
     for (std::size_t i = 0; i < scene.balls.size(); ++i) {

@@ -20,6 +20,7 @@ enum class Cloth {
     Green,     // the table as recognised
     NonGreen,  // another cloth colour: the kind probe shows one of the game's non-green colours
     Unknown,   // the kind probe shows a colour of no table (one bit off the kind's own)
+    Felt,      // recognised like green, but a shade and fine texture no built-in table picture has
 };
 
 struct Ball {
@@ -34,6 +35,9 @@ struct Scene {
     Cloth cloth = Cloth::Green;
     std::optional<Colour> probe;  // overrides the colour shown at the kind probe
     std::vector<Ball> balls;
+    // Where the game's own cue line points: from the first ball (the cue ball) towards this
+    // window-relative point, as the game draws it towards the cursor. No line when absent.
+    std::optional<Point> cueTarget = std::nullopt;
     friend bool operator==(const Scene&, const Scene&) = default;
 };
 
@@ -52,6 +56,11 @@ const TableLayout& LayoutOf(int kind);
 
 // The colour the scene shows at the kind probe.
 Colour KindProbeColour(const Scene& scene);
+
+// The colour of the game's cue line.
+inline constexpr Colour kCueLineColour = 0xD8D8D8;
+// How far the cue line reaches from the cue ball's edge, at most.
+inline constexpr int kCueLineLength = 240;
 
 // The whole game window, windowWidth x windowHeight.
 Image RenderTable(const Scene& scene);

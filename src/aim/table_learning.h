@@ -1,0 +1,129 @@
+#pragma once
+// What QJX has learned of each table: one learner per kind and picture size, the learned pictures in use,
+// when to keep them on disk and what the notice line says. The screen and the files stay outside.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "aim/table_learner.h"
+#include "platform/ports.h"
+#include "platform/types.h"
+#include "core/aim_state.h"
+
+namespace qjx {
+
+inline constexpr wchar_t kForgetTablesArgument[] = L"--forget-tables";
+// While learned pictures keep changing they are written again at most this often (in pictures counted).
+inline constexpr int kLearnSaveEvery = 30;
+// A learned picture that equals the picture QJX already has (built in or captured) in at least this share
+// of the playing area, in percent, shows that picture is right for the table: the one it has stays in use,
+// and the balls that stood still while it learned never become part of the table.
+inline constexpr int kLearnAgreePercent = 90;
+
+// A learned picture is kept per table kind and physical size of the picture: a scaled window has its own.
+struct LearnKey {
+    int kind = 0;
+    int width = 0;
+    int height = 0;
+    friend auto operator<=>(const LearnKey&, const LearnKey&) = default;
+};
+
+// The key of the template-sized picture of `kind` (1..4); nothing for other kinds.
+std::optional<LearnKey> NativeLearnKey(int kind);
+
+// The playing area of `key`: the kind's area, scaled when the picture is not of the template size.
+Rect LearnPlayingArea(const LearnKey& key);
+
+// The file a learned picture is kept in: L"table<k>-<w>x<h>.bmp".
+std::wstring LearnedTableFileName(const LearnKey& key);
+// The key a file name stands for, or nothing when it is not one of ours.
+std::optional<LearnKey> ParseLearnedTableFileName(std::wstring_view name);
+
+// A stored learned picture: a 24-bit bitmap of exactly the key's size, or nothing.
+std::optional<Image> DecodeLearnedTable(const LearnKey& key, std::span<const std::uint8_t> bytes);
+
+// The notice line while `percent` of the playing area is learned: "提示：正在学习球桌 45%".
+std::wstring LearningProgressText(int percent);
+
+class TableLearning {
+public:
+    struct Step {
+        bool counted = false;         // the picture was counted
+        bool pictureChanged = false;  // the picture to use for the key is new or different
+        bool save = false;            // write `learned` to disk now
+        // With pictureChanged: the learned picture to use, or nothing when the base is to be used again.
+        std::optional<Image> learned;
+    };
+
+    // The picture QJX has for `key` without learning (built in, or captured beside the program).
+    void UseBase(const LearnKey& key, Image picture);
+
+    // Counts a picture of table `kind`; its size picks the learner.
+    Step Add(int kind, const Image& picture);
+
+    // A picture read back from disk at start: in use at once, until the learner has one of its own.
+    void UseStored(const LearnKey& key, Image picture);
+
+    // The learned picture the locator should use for `key`, or nothing when it should use the base
+    // picture: the learner's once it is ready and differs from the base, else the stored one until then.
+    std::optional<Image> InUse(const LearnKey& key) const;
+    // The base picture of `key`, or null.
+    const Image* Base(const LearnKey& key) const;
+    // The learner's picture of `key` once ready (in use or not), or nothing.
+    std::optional<Image> Learned(const LearnKey& key) const;
+    // The learner of `key`, or null before its first picture.
+    const TableLearner* Learner(const LearnKey& key) const;
+
+    // The notice for `key`: the progress until the learner is ready or a stored picture is in use, else
+    // empty. Empty for keys of no aimable kind.
+    std::wstring Notice(const LearnKey& key) const;
+
+    // Everything learned is dropped.
+    void Clear();
+
+    // The memory held: the counts, the base pictures and stored pictures not yet replaced.
+    std::size_t MemoryBytes() const;
+
+private:
+    // The learned picture itself is not kept: the learner makes it again when asked, and a digest tells
+    // whether it changed. Memory goes to the counts and the base pictures only.
+    struct Entry {
+        std::optional<TableLearner> learner;
+        std::optional<Image> base;
+        std::optional<Image> stored;   // dropped once the learner is ready
+        std::optional<std::uint64_t> learnedDigest;  // of the learner's last picture, once ready
+        bool learnedDiffers = false;   // that picture does not agree with the base
+        int savedAt = -1;              // PicturesSeen() when last written; -1: never
+    };
+    static bool Agrees(const Image& learned, const Image& base, const Rect& area);
+    std::map<LearnKey, Entry> entries_;
+};
+
+// After a tracking tick: the screen rectangle to copy and learn, or nothing when this tick must not learn.
+// It learns only outside an aim, when the tick recognised table kind 1..4 (the kind probe reads it now), the
+// game's frame shows at its corner, and the whole game window, at least the template's size, is on
+// `screen` (the desktop's rectangle).
+struct LearnCapture {
+    LearnKey key;
+    Rect screenRect;
+};
+std::optional<LearnCapture> PlanLearning(const AimState& state, Desktop& desktop, const Rect& screen);
+
+// The learning part of a tracking tick, run right after TrackingTick: when PlanLearning allows it, copies
+// the template-sized top of the game window through `capture`, counts it, and puts a new learned picture of
+// the template's size in use as the locator's picture of that kind. Returns what the picture did and
+// which key it was counted for. The picture the locator uses is the learned one in use, or the base.
+struct LearnTickResult {
+    TableLearning::Step step;
+    std::optional<LearnKey> key;
+};
+LearnTickResult LearnAfterTick(TableLearning& learning, const AimState& state, Platform& platform,
+                               ScreenCapture& capture, const Rect& screen);
+
+// The text for the notice line: the progress for the table of this tick, or empty. `state` says which
+// table and window the last tracking tick saw.
+std::wstring LearningNotice(const TableLearning& learning, const AimState& state);
+
+}  // namespace qjx

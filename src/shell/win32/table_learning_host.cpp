@@ -1,0 +1,150 @@
+#include "shell/win32/table_learning_host.h"
+
+#include <vector>
+
+#include "aim/bmp.h"
+#include "aim/templates.h"
+#include "shell/win32/template_capture.h"
+#include "shell/win32/template_source.h"
+
+namespace qjx::win32 {
+namespace {
+
+Rect VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+bool Overlaps(const RECT& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The names of the files in `folder` matching `pattern`.
+std::vector<std::wstring> FilesIn(const std::wstring& folder, const wchar_t* pattern) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((folder + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.emplace_back(found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);  // a find handle is closed with FindClose, not CloseHandle
+    return names;
+}
+
+// True when Windows hides the window without its being hidden: a suspended store app, or one on another
+// virtual desktop, is "cloaked" and still answers IsWindowVisible with true.
+bool Cloaked(HWND window) {
+    using GetAttribute = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+    // Looked up instead of linked: dwmapi has no cloaking before Windows 8 and none under Wine.
+    static const GetAttribute get = [] {
+        HMODULE dwm = LoadLibraryW(L"dwmapi.dll");  // kept for the process's life
+        const FARPROC proc = dwm ? GetProcAddress(dwm, "DwmGetWindowAttribute") : nullptr;
+        return reinterpret_cast<GetAttribute>(reinterpret_cast<void (*)()>(proc));
+    }();
+    constexpr DWORD kDwmwaCloaked = 14;
+    DWORD cloaked = 0;
+    return get && SUCCEEDED(get(window, kDwmwaCloaked, &cloaked, sizeof cloaked)) && cloaked != 0;
+}
+
+// A click-through layered window (another program's overlay, like ours) draws over the game only what it
+// chooses to; whatever it shows now and then is counted like anything else that comes and goes.
+bool ClickThroughOverlay(HWND window) {
+    const LONG_PTR ex = GetWindowLongPtrW(window, GWL_EXSTYLE);
+    return (ex & WS_EX_LAYERED) && (ex & WS_EX_TRANSPARENT);
+}
+
+}  // namespace
+
+std::wstring LearnedTablesFolder() {
+    wchar_t buffer[MAX_PATH] = {};
+    const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return L"";
+    std::wstring folder(buffer, n);
+    if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+    return folder + L"QJX\\";
+}
+
+void LoadLearnedTables(const std::wstring& folder, TableLearning& learning, Surfaces& surfaces) {
+    for (int kind = 1; kind <= 4; ++kind)
+        if (IsTemplateSize(kind, surfaces.templates[kind])) learning.UseBase(*NativeLearnKey(kind), surfaces.templates[kind]);
+    if (folder.empty()) return;
+    for (const std::wstring& name : FilesIn(folder, L"table*.bmp")) {
+        const auto key = ParseLearnedTableFileName(name);
+        if (!key) continue;
+        // A learned picture is as large as a screen-sized bitmap can be, and never more.
+        const auto bytes = ReadSmallFile(folder + name, kMaxTemplateFileBytes);
+        if (!bytes) continue;
+        auto picture = DecodeLearnedTable(*key, *bytes);
+        if (!picture) continue;
+        if (NativeLearnKey(key->kind) == key) surfaces.templates[key->kind] = *picture;
+        learning.UseStored(*key, std::move(*picture));
+    }
+}
+
+bool SaveLearnedTable(const std::wstring& folder, const LearnKey& key, const Image& picture) {
+    if (folder.empty()) return false;
+    // An existing folder is fine; any other failure shows when the file cannot be created in it.
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return WriteFileReplacing(folder + LearnedTableFileName(key), EncodeBmp24(picture));
+}
+
+int ForgetLearnedTables(const std::wstring& folder) {
+    if (folder.empty()) return 0;
+    int deleted = 0;
+    bool failed = false;
+    for (const std::wstring& name : FilesIn(folder, L"table*.bmp*")) {
+        const bool part = name.size() > 5 && name.compare(name.size() - 5, 5, L".part") == 0;
+        const auto key = ParseLearnedTableFileName(part ? name.substr(0, name.size() - 5) : name);
+        if (!key) continue;
+        if (!DeleteFileW((folder + name).c_str())) failed = true;
+        else if (!part) ++deleted;
+    }
+    RemoveDirectoryW(folder.c_str());  // only when empty: anything else of ours stays
+    return failed ? -1 : deleted;
+}
+
+bool CoveredAbove(DWORD gameProcess, const Rect& gameRect, const Rect& area, HWND ignore) {
+    // Top-level windows from the top of the z-order down to the game window itself.
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        RECT rc{};
+        if (process == gameProcess) {
+            if (GetWindowRect(w, &rc) && rc.left == gameRect.left && rc.top == gameRect.top &&
+                rc.right == gameRect.right && rc.bottom == gameRect.bottom)
+                return false;
+            continue;  // the game's own windows come and go like anything it draws
+        }
+        if (w == ignore || !IsWindowVisible(w) || IsIconic(w) || ClickThroughOverlay(w) || Cloaked(w) ||
+            !GetWindowRect(w, &rc))
+            continue;
+        if (Overlaps(rc, area)) return true;
+    }
+    return false;
+}
+
+void TableLearningHost::AfterTrackingTick(const AimState& state, Platform& platform, ScreenCapture& capture,
+                                          HWND overlay) {
+    const Rect screen = VirtualScreen();
+    const auto plan = PlanLearning(state, platform.desktop, screen);
+    if (!plan) return;
+    const Rect game{state.GameLeft, state.GameTop, state.GameLeft + state.GameWidth, state.GameTop + state.GameHeight};
+    if (CoveredAbove(state.GameProcessId, game, plan->screenRect, overlay)) return;
+    const LearnTickResult result = LearnAfterTick(learning_, state, platform, capture, screen);
+    if (result.step.save && result.key)
+        if (result.step.learned) SaveLearnedTable(folder_, *result.key, *result.step.learned);
+}
+
+int RunForgetTables() {
+    const int deleted = ForgetLearnedTables(LearnedTablesFolder());
+    const bool ok = deleted >= 0;
+    const std::wstring text = !ok            ? L"有学到的球桌图片无法删除，请关闭瞄准器后再试一次。"
+                              : deleted == 0 ? L"没有学到的球桌图片。"
+                                             : L"已删除学到的球桌图片：" + std::to_wstring(deleted) +
+                                                   L" 个。\n瞄准器将在游戏中重新学习球桌。";
+    MessageBoxW(nullptr, text.c_str(), L"QJX", MB_OK | (ok ? MB_ICONINFORMATION : MB_ICONWARNING));
+    return ok ? 0 : 1;
+}
+
+}  // namespace qjx::win32

@@ -1,0 +1,190 @@
+"""QJX learning the table while the player plays, with the real QJX.exe: the stand-in plays a scripted game
+on a felt no built-in picture has. At first no ball is found; within thirty tracking ticks QJX has learned
+the felt and aims exactly at a ball where none stood while it learned and at one that moved; the learned
+picture is used at once at the next start, a damaged one is ignored and learned again, and
+--forget-tables removes it."""
+
+import math
+import shutil
+import tempfile
+import time
+import unittest
+from pathlib import Path
+
+import aim_model as model
+from qjx_e2e import (BIN, GAME_TITLE, MAIN_TITLE, E2ETestCase, click, close_window, cursor, find_window,
+                     learned_tables_folder, move, pixel, probe, reg_set, status_text, wait_cursor, wait_until,
+                     windows_path, xdo)
+
+KIND = 3
+AT = (40, 30)
+SEED = 4
+TEMPLATE = (800, 464)
+TICK = 2.0
+
+
+def parse_scene(line):
+    """(step, [(x, y), ...]) of a play-log line: "step N --kind K --cloth felt --ball X,Y,0xC ..."."""
+    words = line.split()
+    balls = [tuple(int(v) for v in words[i + 1].split(",")[:2]) for i, w in enumerate(words) if w == "--ball"]
+    return int(words[1]), balls
+
+
+class LearnTable(E2ETestCase):
+    def setUp(self):
+        super().setUp()
+        work = Path(tempfile.mkdtemp(prefix="qjx-learn-"))
+        self.addCleanup(shutil.rmtree, work, True)
+        self.log = work / "play.log"
+        self.file = learned_tables_folder() / f"table{KIND}-{TEMPLATE[0]}x{TEMPLATE[1]}.bmp"
+        self.table = model.TABLES[KIND]
+        reg_set("mzfs", "1")  # right-button mode: an aim only where the player asks for one
+
+    def screen(self, p):
+        return p[0] + AT[0], p[1] + AT[1]
+
+    def play(self):
+        self.programs.game("--kind", KIND, "--at", f"{AT[0]},{AT[1]}", "--play", SEED, "--play-log",
+                           windows_path(self.log))
+        wait_until(lambda: find_window(GAME_TITLE, visible_only=True), what="the game")
+
+    def steps(self):
+        """Every scene the game has shown so far, in order."""
+        try:
+            lines = self.log.read_text().splitlines()
+        except OSError:
+            return []
+        return [parse_scene(l) for l in lines if l.startswith("step ")]
+
+    def start_qjx_beside_the_game(self):
+        """Starts QJX and drags its window off the table, as a player would: a window over the table is
+        something QJX must not learn."""
+        self.programs.qjx()
+        wait_until(lambda: status_text() == model.STATUS[KIND], timeout=10, what="the table recognised")
+        m = find_window(MAIN_TITLE, visible_only=True)
+        x, y = m.left + 200, m.top + 150
+        # The move starts at the first motion with the button held, so the window may follow only 4/5 of it.
+        dx, dy = (870 - m.left) * 5 // 4 + 10, 40 - m.top
+        move(x, y)
+        xdo("mousedown", 1)
+        for i in range(1, 6):
+            move(x + dx * i // 5, y + dy * i // 5)
+            time.sleep(0.05)
+        time.sleep(0.3)
+        xdo("mouseup", 1)
+        table = (AT[0], AT[1], AT[0] + TEMPLATE[0], AT[1] + TEMPLATE[1])
+        moved = wait_until(lambda: (w := find_window(MAIN_TITLE, visible_only=True)) and w.left > table[2] and w,
+                           what=f"QJX beside the game (it was at {m.left},{m.top} {m.width}x{m.height})")
+        self.assertGreaterEqual(moved.left, table[2], "QJX's window is off the table")
+        move(1270, 1010)  # the cursor rests off both windows; the game's cue line points at it
+
+    def stop_qjx(self):
+        close_window(MAIN_TITLE)
+        wait_until(lambda: not find_window(MAIN_TITLE), what="QJX closed")
+
+    def aims_exactly(self, ball, timeout=4.0):
+        """A right release on the ball: the cursor must land on the model's contact point. A left release
+        off the table clears the aim again."""
+        target = self.screen(model.solve(self.table, ball).chosen)
+        click(*self.screen((ball[0] + 3, ball[1] - 2)), button=3)
+        try:
+            wait_cursor(target, timeout=timeout, what=f"the cursor on the contact point of {ball}")
+            return True
+        except AssertionError as e:
+            print(f"\n  {e}", flush=True)
+            return False
+        finally:
+            self.clear_aim()
+
+    def clear_aim(self):
+        # On the game's bottom panel: Wine reports mouse events only over one of its windows.
+        click(*self.screen((100, 580)), button=1)
+        time.sleep(0.3)
+
+    def finds_no_ball(self, ball):
+        at = self.screen((ball[0] + 3, ball[1] - 2))
+        click(*at, button=3)
+        time.sleep(1.5)
+        moved = cursor() != at
+        self.clear_aim()
+        return not moved
+
+    def wait_learned(self, since, ticks=30):
+        """Waits for the learned picture to be written: at most `ticks` tracking ticks after `since`."""
+        wait_until(lambda: self.file.exists(), timeout=ticks * TICK + 4 - (time.monotonic() - since), interval=0.5,
+                   what="the learned picture")
+        took = time.monotonic() - since
+        print(f"\n  learned after {took:.1f} s, about {math.ceil(took / TICK)} tracking ticks", flush=True)
+        data = self.file.read_bytes()
+        self.assertEqual(data[:2], b"BM")
+        self.assertEqual(len(data), 54 + ((TEMPLATE[0] * 3 + 3) & ~3) * TEMPLATE[1])
+        return took
+
+    def test_learns_the_table_in_play_keeps_it_ignores_a_damaged_copy_and_forgets_it(self):
+        self.play()
+        started = time.monotonic()
+        self.start_qjx_beside_the_game()
+        self.assertFalse(self.file.exists())
+
+        # At first only the built-in picture is known: on this felt no ball is found. The ball is taken
+        # from a step just begun, so it is still there when the button is released.
+        first = len(self.steps())
+        wait_until(lambda: len(self.steps()) > first, timeout=6, what="the next step of the game")
+        _, balls = self.steps()[-1]
+        self.assertTrue(self.finds_no_ball(balls[1]), "a ball was found before the table was learned")
+
+        self.wait_learned(started)
+        seen = [b for _, bs in self.steps() for b in bs]
+
+        # The game shows two balls that stand still: one where no ball stood while QJX learned, one on a
+        # spot where a ball did stand (it moved there).
+        r = float(self.table.radius)
+        fresh = next(((x, y) for y in range(120, 400, 9) for x in range(90, 720, 9)
+                      if all(math.hypot(x - bx, y - by) > 2 * r + 4 for bx, by in seen)), None)
+        self.assertIsNotNone(fresh, "the game left no place untouched")
+        moved = next(b for b in reversed(seen[:-8]) if math.hypot(b[0] - fresh[0], b[1] - fresh[1]) > 6 * r)
+        bare = pixel(*self.screen(fresh))
+        self.programs.game("--send", "--kind", KIND, "--cloth", "felt", "--ball", f"{fresh[0]},{fresh[1]}",
+                           "--ball", f"{moved[0]},{moved[1]}").wait(timeout=30)
+        wait_until(lambda: pixel(*self.screen(fresh)) != bare, what="the two balls shown")
+        self.assertTrue(self.aims_exactly(fresh), "a ball where none stood during learning")
+        self.assertTrue(self.aims_exactly(moved), "a ball that moved")
+
+        # The next start uses the learned picture at once.
+        self.stop_qjx()
+        self.programs.qjx()
+        wait_until(lambda: status_text() == model.STATUS[KIND], timeout=10, what="the table recognised")
+        self.assertTrue(self.aims_exactly(fresh), "the learned picture was kept")
+
+        # A damaged learned picture is ignored (no ball is found on the felt) and learned again.
+        self.stop_qjx()
+        data = self.file.read_bytes()
+        self.file.write_bytes(data[: len(data) // 2])
+        self.programs.game("--close").wait(timeout=30)
+        wait_until(lambda: not find_window(GAME_TITLE), what="the game closed")
+        self.log.unlink()
+        self.play()
+        started = time.monotonic()
+        self.start_qjx_beside_the_game()
+        first = len(self.steps())
+        wait_until(lambda: len(self.steps()) > first, timeout=6, what="the next step of the game")
+        _, balls = self.steps()[-1]
+        self.assertTrue(self.finds_no_ball(balls[1]), "the damaged picture was used")
+        self.assertLess(self.file.stat().st_size, len(data))
+        wait_until(lambda: self.file.stat().st_size == len(data), timeout=30 * TICK + 4 - (time.monotonic() - started),
+                   interval=0.5, what="the table learned again")
+
+        # --forget-tables removes what was learned.
+        self.stop_qjx()
+        p = self.programs.start(BIN / "QJX.exe", "--forget-tables")
+        wait_until(lambda: find_window("QJX", visible_only=True), what="the box")  # no main window: the box
+        text = probe("children", "QJX")[1]
+        close_window("QJX")
+        self.assertEqual(p.wait(timeout=15), 0)
+        self.assertIn("已删除学到的球桌图片", text)
+        self.assertFalse(self.file.exists())
+        self.assertFalse(learned_tables_folder().exists())
+
+
+if __name__ == "__main__":
+    unittest.main()

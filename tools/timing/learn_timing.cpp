@@ -1,0 +1,176 @@
+// learn_timing: what learning the table adds to a tracking tick, on a real window.
+//
+// It shows the stand-in's scripted game (enlarged 8/9-ball table, felt cloth, balls moving every 200 ms)
+// in this process and runs N tracking ticks with the real desktop. For each it times the learning step as
+// the program runs it (the checks that the table is in full view and uncovered, the copy of the table's
+// top part of the window, counting it, and the learned picture once ready), and on its own the copy and
+// the count. It prints median, 10th and 90th percentile, minimum and maximum in microseconds, and after how
+// many ticks the table was learned. Nothing is written to disk.
+//
+//   learn_timing [--n N]
+#include <windows.h>
+// winbase.h still defines Yield() as an empty macro from 16-bit Windows; it would erase MessagePump::Yield.
+#undef Yield
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "aim/table_learning.h"
+#include "platform/win32/cursor.h"
+#include "platform/win32/desktop.h"
+#include "platform/win32/message_pump.h"
+#include "platform/win32/screen_capture.h"
+#include "shell/win32/table_learning_host.h"
+#include "standin/app/standin_window.h"
+#include "standin/render/scene_args.h"
+#include "tracking/tracking_tick.h"
+
+namespace {
+
+using namespace qjx;
+using namespace qjx::win32;
+
+class QuietShell final : public qjx::Shell {
+public:
+    void SetStatus(const std::wstring&) override {}
+    void SetTrackerEnabled(bool) override {}
+    void SetMainVisible(bool) override {}
+    void ShowGreenWarning() override {}
+};
+
+class NoOverlay final : public qjx::Overlay {
+public:
+    void Clear() override {}
+    void Line(float, float, float, float, Colour) override {}
+    void Circle(float, float, float, Colour) override {}
+    void Show() override {}
+    void Place(int, int, int, int) override {}
+};
+
+class Defaults final : public qjx::Options {
+public:
+    TriggerMode Trigger() const override { return TriggerMode::RightButton; }
+    FineTuneMode FineTune() const override { return FineTuneMode::Pockets; }
+    bool DrawGuides() const override { return true; }
+    bool PlaceCursor() const override { return true; }
+};
+
+void Pump(int milliseconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+struct Summary {
+    double median, p10, p90, min, max;
+};
+
+Summary Summarise(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) { return v[std::size_t(q * double(v.size() - 1) + 0.5)]; };
+    return {at(0.5), at(0.1), at(0.9), v.front(), v.back()};
+}
+
+void Print(const char* what, const std::vector<double>& v) {
+    if (v.empty()) return;
+    const Summary s = Summarise(v);
+    std::printf("  %-26s median %9.1f us   p10 %9.1f   p90 %9.1f   min %9.1f   max %9.1f\n", what, s.median, s.p10,
+                s.p90, s.min, s.max);
+}
+
+Rect VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    int n = 40;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::wstring(argv[i]) == L"--n") n = std::max(1, _wtoi(argv[i + 1]));
+    standin::win32::EnableDpiAwareness();
+    standin::LaunchOptions launch;
+    if (auto error = standin::ApplyTokens(standin::SplitTokens("--kind 4 --at 0,0 --play 3 --step-ms 200"), launch)) {
+        std::printf("bad scene: %s\n", error->c_str());
+        return 1;
+    }
+    auto game = standin::win32::StandinGame::Create(GetModuleHandleW(nullptr), launch, false);
+    if (!game) {
+        std::printf("the stand-in window could not be made\n");
+        return 1;
+    }
+    Pump(500);
+
+    AimState state;
+    FillBallRadiusTable(state);
+    Win32Desktop desktop;
+    Win32ScreenCapture screen;
+    Win32MessagePump pump;
+    Win32Cursor cursor;
+    NoOverlay overlay;
+    Defaults options;
+    QuietShell shell;
+    Surfaces surfaces;
+    Platform platform{desktop, screen, pump, cursor, overlay, options, shell, surfaces};
+    TableLearning learning;
+
+    LARGE_INTEGER frequency, t0, t1;
+    QueryPerformanceFrequency(&frequency);
+    auto us = [&] { return double(t1.QuadPart - t0.QuadPart) * 1e6 / double(frequency.QuadPart); };
+    std::vector<double> tick, step, copy, count;
+    int readyAfter = 0;
+    for (int i = 0; i < n; ++i) {
+        Pump(220);  // the game moves on
+        QueryPerformanceCounter(&t0);
+        TrackingTick(state, platform);
+        QueryPerformanceCounter(&t1);
+        tick.push_back(us());
+        if (state.TableKind != PoolEnlarged) {
+            std::printf("tracking saw kind %d\n", state.TableKind);
+            return 1;
+        }
+        QueryPerformanceCounter(&t0);
+        const auto plan = PlanLearning(state, desktop, VirtualScreen());
+        const Rect window{state.GameLeft, state.GameTop, state.GameLeft + state.GameWidth, state.GameTop + state.GameHeight};
+        const bool covered = plan && CoveredAbove(state.GameProcessId, window, plan->screenRect, nullptr);
+        LearnTickResult result;
+        if (plan && !covered) result = LearnAfterTick(learning, state, platform, screen, VirtualScreen());
+        QueryPerformanceCounter(&t1);
+        if (!result.step.counted) {
+            std::printf("tick %d did not learn (%s)\n", i, plan ? "covered" : "no plan");
+            return 1;
+        }
+        step.push_back(us());
+        if (!readyAfter && learning.Notice(plan->key).empty()) readyAfter = i + 1;
+
+        Image picture;
+        QueryPerformanceCounter(&t0);
+        screen.Capture(plan->screenRect, picture);
+        QueryPerformanceCounter(&t1);
+        copy.push_back(us());
+        TableLearner alone(picture.width, picture.height, LearnPlayingArea(plan->key));
+        QueryPerformanceCounter(&t0);
+        alone.Update(picture);
+        QueryPerformanceCounter(&t1);
+        count.push_back(us());
+    }
+    std::printf("learning on the enlarged 8/9-ball table (1024 x 588 copied), %d ticks:\n", n);
+    Print("tracking tick itself", tick);
+    Print("learning step", step);
+    Print("  copy of the table", copy);
+    Print("  counting one picture", count);
+    std::printf("  ready after %d ticks (the game's balls move every tick here)\n", readyAfter);
+    return 0;
+}
