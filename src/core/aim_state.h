@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/types.h"
+#include "core/display_scale.h"
 #include "core/numeric.h"
 
 namespace qjx {
@@ -34,6 +35,10 @@ struct AimState {
     std::uint32_t GameProcessId = 0;
     std::int32_t EnumProcessId = 0;
     std::wstring WindowFoundMark;
+    // The display scale the system stretches the game window by, in percent (100 = not stretched); found
+    // from GameWidth and GameHeight by every tracking tick. Above 100 the pocket table, BallRadius and
+    // every position below are physical pixels of the stretched window.
+    std::int16_t GameScalePercent = 100;
 
     // Table geometry, window-relative pixels.
     std::uint8_t TableKind = NoTable;
