@@ -35,6 +35,7 @@ public:
         // Window load.
         FillBallRadiusTable(state_);
         LoadTemplates(instance_, IDR_TEMPLATE1, ModuleFolder(instance_), surfaces_);
+        surfaces_.scaledTables = &scaledTables_;
         MainWindow::Events events;
         events.trackingTick = [this] { TrackingTick(state_, platform_); };
         events.trackerTick = [this] { TrackerTick(state_, platform_); };
@@ -90,6 +91,8 @@ private:
     SettingsStore store_{kSettingsKey};
     MainWindow main_{store_};
     Surfaces surfaces_;
+    // Pictures of a stretched game window's table: saved captures first, then what the learner has learned.
+    ScaledTemplateFiles scaledTables_{ModuleFolder(instance_)};
     Platform platform_{desktop_, screen_, pump_, cursor_, overlay_, main_, main_, surfaces_};
     AppContext context_{state_, platform_};
 };
