@@ -397,7 +397,7 @@ TEST(DisplayScale, BallsAreLocatedOnTheStretchedStandIn) {
     int exact = 0, total = 0;
     for (const int percent : {125, 150, 175, 200}) {
         for (int kind = 1; kind <= 4; ++kind) {
-            const Point balls[] = {{300, 200}, {451, 203}, {600, 250}, {187, 311}};
+            const Point balls[] = {{300, 200}, {451, 203}, {600, 250}, {187, 311}, {400, 260}};
             standin::Scene scene{kind, standin::Cloth::Green, std::nullopt, {}};
             for (const Point b : balls) scene.balls.push_back({b.x, b.y, std::nullopt});
             StretchedGame g(scene, percent);
