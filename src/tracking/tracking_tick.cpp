@@ -58,6 +58,11 @@ void ClothCheck(AimState& state, Platform& platform) {
 void Layout(AimState& state, Platform& platform) {
     platform.surfaces.captureWidth = state.GameWidth;
     platform.surfaces.captureHeight = state.GameHeight;
+    // A stretched window's picture is asked for here, so that one saved or learned since the last tick is
+    // read now rather than by the next aim, which may run inside the mouse hook.
+    ScaledTables* tables = platform.surfaces.scaledTables;
+    if (tables && ValidScalePercent(state.GameScalePercent) != kUnscaledPercent && AimableKind(state.TableKind))
+        tables->Find(state.TableKind, state.GameWidth, state.GameHeight);
     platform.overlay.Place(state.GameLeft, state.GameTop, state.GameWidth, OverlayHeight(state));
 }
 

@@ -363,6 +363,11 @@ TEST(DisplayScale, WithoutAPictureOfTheStretchedTableNothingIsFoundAndTheNoticeS
     g.w.surfaces.scaledTables = &tables;
     EXPECT_EQ(ScaledWindowNotice(g.w.state, g.w.surfaces), L"提示：游戏窗口缩放 150%，正在学习球桌 45%");
 
+    // Each tick asks for the picture of the recognised kind and size, so it is read there, not in an aim.
+    const int finds = tables.finds;
+    g.Tick();
+    EXPECT_EQ(tables.finds, finds + 1);
+
     // The built-in template of the kind is never compared with a stretched window.
     const Point cursor{g.rect.left + 451, g.rect.top + 301};
     g.w.cursor.position = cursor;
