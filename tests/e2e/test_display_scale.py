@@ -13,8 +13,8 @@ import unittest
 from pathlib import Path
 
 import aim_model as model
-from qjx_e2e import (BIN, GAME_TITLE, E2ETestCase, click, cursor, find_window, key, move, probe, set_options,
-                     status_text, wait_cursor, wait_pixels, wait_until, windows)
+from qjx_e2e import (BIN, GAME_TITLE, MAIN_TITLE, E2ETestCase, click, cursor, find_window, key, move, probe,
+                     set_options, status_text, wait_cursor, wait_pixels, wait_until, windows, xdo)
 
 BOX, BOX_CLASS = "QJX", "#32770"  # the capture's message box
 KIND = 3  # the 800 x 600 8/9-ball table: the largest stretch that still fits the test screen
@@ -55,6 +55,23 @@ class DisplayScale(E2ETestCase):
         probe("close", BOX, BOX_CLASS)
         return p.wait(timeout=15), texts
 
+    def move_main_window_off_the_table(self, sw, sh):
+        """QJX opens in the middle of the screen, over the stretched table: a player drags it aside, here to
+        the bottom-right corner, below the table's bottom rail at every scale tested."""
+        main = next(w for w in windows() if w.text == MAIN_TITLE and w.cls == "QJX.Main")
+        x, y = main.left + 200, main.top + 150
+        dx, dy = sw - main.right, sh - main.bottom
+        move(x, y)
+        xdo("mousedown", 1)
+        # The move starts at the first motion with the button held, which must still be over the window.
+        for i in range(1, 11):
+            move(x + dx * i // 10, y + dy * i // 10)
+            time.sleep(0.05)
+        time.sleep(0.3)
+        xdo("mouseup", 1)
+        wait_until(lambda: next(w for w in windows() if w.text == MAIN_TITLE and w.cls == "QJX.Main").top > main.top,
+                   what="QJX's window dragged aside")
+
     def aim_at(self, table, percent, ball, chained=(0, 0)):
         """Right release on the ball; returns (where the cursor landed, the centre QJX found, exact?)."""
         centre = model.stretched_centre(ball, percent)
@@ -85,11 +102,14 @@ class DisplayScale(E2ETestCase):
 
         started = time.monotonic()
         self.programs.game("--kind", KIND, "--at", f"{AT[0]},{AT[1]}", "--scale", percent / 100)
+        # The game first, so that QJX's window opens above it and can be dragged aside.
+        wait_until(lambda: find_window(GAME_TITLE, visible_only=True), what="the game")
         self.programs.qjx(exe=self.exe)
         wait_until(lambda: status_text() == model.STATUS[KIND], timeout=10, what="the stretched table named")
         named = time.monotonic() - started
         game = find_window(GAME_TITLE)
         self.assertEqual((game.width, game.height), (width, height))
+        self.move_main_window_off_the_table(sw, sh)
 
         # No picture of the stretched table yet: a right release on a ball finds nothing.
         send("--ball", f"{BALL_A[0]},{BALL_A[1]}")
