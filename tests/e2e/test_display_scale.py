@@ -2,8 +2,8 @@
 stand-in shows its table stretched with filtering (--scale), QJX names the table, aims at nothing until it
 has a picture of the stretched table, and once `QJX.exe --capture-template` has saved one, the running QJX
 aims with it at once: the cursor lands on the contact point worked out in physical pixels, the tracker
-snaps a nearby cursor onto it, and F3 draws the rebound lines. Prints, per scale, how long the table took
-to be named and how exactly each aim landed."""
+snaps a nearby cursor onto it, and F3 draws the rebound lines; in the automatic mode a cursor resting on a
+ball aims too. Prints, per scale, how long the table took to be named and how exactly each aim landed."""
 
 import os
 import shutil
@@ -92,13 +92,15 @@ class DisplayScale(E2ETestCase):
         self.assertTrue(found, f"no centre within a pixel of {centre} aims at {landed}")
         return landed, found[0], exact
 
-    def run_scale(self, percent):
+    def open_scaled(self, percent, trigger_mode):
+        """The stretched bare table and QJX beside it, its window dragged aside; returns (table as the
+        stretched window shows it, width, height, seconds until the status named the table)."""
         width, height = model.to_physical(799, percent) + 1, model.to_physical(599, percent) + 1
         sw, sh = screen_size()
         if AT[0] + width > sw or AT[1] + height > sh:
             self.skipTest(f"a {width}x{height} window does not fit the {sw}x{sh} test screen")
         table = model.stretched_table(model.TABLES[KIND], percent)
-        set_options(trigger_mode=1)
+        set_options(trigger_mode=trigger_mode)
 
         started = time.monotonic()
         self.programs.game("--kind", KIND, "--at", f"{AT[0]},{AT[1]}", "--scale", percent / 100)
@@ -110,6 +112,10 @@ class DisplayScale(E2ETestCase):
         game = find_window(GAME_TITLE)
         self.assertEqual((game.width, game.height), (width, height))
         self.move_main_window_off_the_table(sw, sh)
+        return table, width, height, named
+
+    def run_scale(self, percent):
+        table, width, height, named = self.open_scaled(percent, trigger_mode=1)
 
         # No picture of the stretched table yet: a right release on a ball finds nothing.
         send("--ball", f"{BALL_A[0]},{BALL_A[1]}")
@@ -156,6 +162,24 @@ class DisplayScale(E2ETestCase):
         REPORT.append(f"{percent}%: window {width}x{height}, table named {named:.1f} s after start, "
                       f"first aim {first_aim:.1f} s after the capture; aims "
                       f"{'exact' if first_exact else 'within 1 px'}, {'exact' if second_exact else 'within 1 px'}")
+
+    def test_150_automatic(self):
+        # Resting on a ball aims: the measured radius of a ball with a blended edge passes the size check.
+        percent = 150
+        table, width, height, _ = self.open_scaled(percent, trigger_mode=0)
+        code, texts = self.capture()
+        self.assertEqual(code, 0, texts)
+        send("--ball", f"{BALL_A[0]},{BALL_A[1]}")
+        time.sleep(0.5)
+        centre = model.stretched_centre(BALL_A, percent)
+        rest = self.screen((centre[0] + 2, centre[1] + 1))
+        move(*rest)
+        landed = wait_until(lambda: (lambda c: c if c != rest else None)(cursor()), what="the automatic aim")
+        expected = self.screen(model.solve(table, centre).chosen)
+        self.assertLessEqual(abs(landed[0] - expected[0]), 1, (landed, expected))
+        self.assertLessEqual(abs(landed[1] - expected[1]), 1, (landed, expected))
+        REPORT.append(f"{percent}% automatic: the resting cursor aimed, "
+                      f"{'exact' if landed == expected else 'within 1 px'}")
 
     def test_125(self):
         self.run_scale(125)
