@@ -42,10 +42,10 @@ qjx_install_deps() {
 QJX_XVFB_PID=
 QJX_OWN_DISPLAY=0
 
-# Starts a private virtual X display (of the size given, 1280x1024 by default) on a free number and
-# exports DISPLAY.
+# Starts a private virtual X display (of the size given, else $QJX_DISPLAY_SIZE, else 1280x1024) on a free
+# number and exports DISPLAY.
 qjx_start_display() {
-  local size=${1:-1280x1024} fifo dir
+  local size=${1:-${QJX_DISPLAY_SIZE:-1280x1024}} fifo dir
   dir=$(mktemp -d)
   fifo=$dir/displayfd
   mkfifo "$fifo"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -34,7 +35,8 @@ public:
         shotTop_ = state_.GameTop;
         Rect want{0, 0, s.captureWidth, s.captureHeight};
         if (mode == LocateCapture::Neighbourhood) {
-            const Rect reach = LocateReach(std::int64_t(cursor.x) - shotLeft_, std::int64_t(cursor.y) - shotTop_);
+            const Rect reach = LocateReach(std::int64_t(cursor.x) - shotLeft_, std::int64_t(cursor.y) - shotTop_,
+                                           MaxScanDistance(state_.GameScalePercent));
             want.left = std::max(reach.left, 0);
             want.top = std::max(reach.top, 0);
             want.right = std::min(reach.right, s.captureWidth);
@@ -49,10 +51,27 @@ public:
         Shoot(want);
     }
 
-    bool IsBackground(std::int64_t x, std::int64_t y) {
+    // The bare table the capture is compared with: the built-in template of the kind, or on a stretched
+    // window the picture of that kind and physical size. Looked up again whenever the kind, the scale or
+    // the window's size has changed, as a tracking tick in a yield may do; null when there is none.
+    const Image* Bare() {
         const std::uint8_t kind = state_.TableKind;
-        const std::int32_t bare = AimableKind(kind) ? ReadAt(platform_.surfaces.templates[kind], x, y) : -1;
-        return CaptureRead(x, y) == bare;
+        if (!AimableKind(kind)) return nullptr;
+        const int percent = ValidScalePercent(state_.GameScalePercent);
+        if (percent == kUnscaledPercent) return &platform_.surfaces.templates[kind];
+        const ScaledKey key{kind, state_.GameWidth, state_.GameHeight};
+        if (!scaledLooked_ || !(key == scaledKey_)) {
+            ScaledTables* tables = platform_.surfaces.scaledTables;
+            scaled_ = tables ? tables->Find(kind, key.width, key.height) : nullptr;
+            scaledKey_ = key;
+            scaledLooked_ = true;
+        }
+        return scaled_.get();
+    }
+
+    bool IsBackground(std::int64_t x, std::int64_t y) {
+        const Image* bare = Bare();
+        return CaptureRead(x, y) == (bare ? ReadAt(*bare, x, y) : -1);
     }
 
     // Screen position -> window-relative, with the window position as it is now.
@@ -61,7 +80,7 @@ public:
     }
 
     // Distance to the first background pixel beyond the object's edge, or nothing when the scan fails.
-    std::optional<std::int16_t> ScanToBackground(Point origin, Direction dir, int start) {
+    std::optional<std::int16_t> ScanToBackground(Point origin, Direction dir, int start, int maxScan) {
         auto probe = [&](int d) {
             std::int64_t x = origin.x, y = origin.y;
             switch (dir) {
@@ -77,7 +96,7 @@ public:
             for (d = start + 1;; ) {
                 if (probe(d)) return std::int16_t(d);
                 ++d;
-                if (d > kMaxScanDistance) return std::nullopt;
+                if (d > maxScan) return std::nullopt;
                 platform_.pump.Yield();
             }
         }
@@ -144,8 +163,18 @@ private:
         return 0;  // never copied: what a blank surface holds
     }
 
+    struct ScaledKey {
+        int kind = 0;
+        int width = 0;
+        int height = 0;
+        friend bool operator==(const ScaledKey&, const ScaledKey&) = default;
+    };
+
     AimState& state_;
     Platform& platform_;
+    ScaledKey scaledKey_;
+    bool scaledLooked_ = false;
+    std::shared_ptr<const Image> scaled_;  // held for the whole locate: a reload cannot pull it away
     std::int32_t shotLeft_ = 0;
     std::int32_t shotTop_ = 0;
     bool toppedUp_ = false;
@@ -159,6 +188,11 @@ Point LocateBallWith(AimState& state, Platform& platform, Point cursor, LocateCa
         return cursor;
     }
     Locator loc(state, platform);
+    // A stretched window whose table has no picture yet has nothing to compare with.
+    if (!loc.Bare()) {
+        state.BallFound = kFalse;
+        return cursor;
+    }
 
     // 1. Capture.
     loc.Capture(mode, cursor);
@@ -170,12 +204,15 @@ Point LocateBallWith(AimState& state, Platform& platform, Point cursor, LocateCa
         return cursor;
     }
 
-    // The start distance and bands follow the kind as it is when each step begins; a kind that stops
-    // being a table during a yield ends the locate, since there is no ball size to measure against.
+    // The start distance, the scan limit and the bands follow the kind and the scale as they are when each
+    // step begins; a kind that stops being a table during a yield ends the locate, since there is no ball
+    // size to measure against. On a stretched window all of them are stretched: the locate works in
+    // physical pixels throughout.
     auto startDistance = [&]() -> std::optional<int> {
         if (!AimableKind(state.TableKind)) return std::nullopt;
-        return int(std::floor(state.BallRadiusTable[state.TableKind]));
+        return int(std::floor(ScaledBallRadius(state, state.TableKind)));
     };
+    auto maxScan = [&]() { return MaxScanDistance(state.GameScalePercent); };
     Point result{0, 0};
     auto fail = [&]() {
         state.BallFound = kFalse;
@@ -185,20 +222,20 @@ Point LocateBallWith(AimState& state, Platform& platform, Point cursor, LocateCa
     // 3. Horizontal chord.
     auto s = startDistance();
     if (!s) return fail();
-    const auto left = loc.ScanToBackground(cursor, Direction::Left, *s);
+    const auto left = loc.ScanToBackground(cursor, Direction::Left, *s, maxScan());
     if (!left) return fail();
     if (!(s = startDistance())) return fail();
-    const auto right = loc.ScanToBackground(cursor, Direction::Right, *s);
+    const auto right = loc.ScanToBackground(cursor, Direction::Right, *s, maxScan());
     if (!right) return fail();
 
     // 4. Vertical chord, on the cursor's row through the chord's middle column.
     const std::int32_t cx = std::int32_t(std::int64_t(cursor.x) - Half(std::int64_t(*left) - *right));
     const Point column{cx, cursor.y};
     if (!(s = startDistance())) return fail();
-    const auto up = loc.ScanToBackground(column, Direction::Up, *s);
+    const auto up = loc.ScanToBackground(column, Direction::Up, *s, maxScan());
     if (!up) return fail();
     if (!(s = startDistance())) return fail();
-    const auto down = loc.ScanToBackground(column, Direction::Down, *s);
+    const auto down = loc.ScanToBackground(column, Direction::Down, *s, maxScan());
     if (!down) return fail();
 
     // 5. Centre.
@@ -213,7 +250,7 @@ Point LocateBallWith(AimState& state, Platform& platform, Point cursor, LocateCa
         for (;;) {
             if (loc.RadiusProbe(cx, cy)) break;
             loc.StepRadius(kRadiusStep);
-            if (state.BallRadius > float(kMaxScanDistance)) return fail();
+            if (state.BallRadius > float(maxScan())) return fail();
             platform.pump.Yield();
         }
     } else {
@@ -230,10 +267,13 @@ Point LocateBallWith(AimState& state, Platform& platform, Point cursor, LocateCa
 
     // 7. Size check, automatic mode only.
     if (!AimableKind(state.TableKind)) return fail();
-    if (platform.options.Trigger() == TriggerMode::Automatic && !InSizeBand(state.TableKind, state.BallRadius)) return fail();
+    if (platform.options.Trigger() == TriggerMode::Automatic &&
+        !InSizeBand(state.TableKind, state.BallRadius, state.GameScalePercent))
+        return fail();
 
-    // 8. The measured value only decided whether this is a ball; the aim uses the nominal radius.
-    state.BallRadius = state.BallRadiusTable[state.TableKind];
+    // 8. The measured value only decided whether this is a ball; the aim uses the nominal radius (s * R on
+    // a stretched window).
+    state.BallRadius = ScaledBallRadius(state, state.TableKind);
     state.BallFound = kTrue;
     return result;
 }

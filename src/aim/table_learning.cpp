@@ -4,7 +4,9 @@
 
 #include "aim/bmp.h"
 #include "aim/templates.h"
+#include "core/display_scale.h"
 #include "tracking/table_classifier.h"
+#include "tracking/tracking_tick.h"
 
 namespace qjx {
 
@@ -12,6 +14,13 @@ std::optional<LearnKey> NativeLearnKey(int kind) {
     const auto size = TemplateSizeOf(kind);
     if (!size) return std::nullopt;
     return LearnKey{kind, size->width, size->height};
+}
+
+std::optional<LearnKey> LearnKeyFor(const AimState& state) {
+    if (ValidScalePercent(state.GameScalePercent) == kUnscaledPercent) return NativeLearnKey(state.TableKind);
+    const auto size = ScaledTemplateSize(state.TableKind, state.GameWidth, state.GameHeight);
+    if (!size) return std::nullopt;
+    return LearnKey{state.TableKind, size->width, size->height};
 }
 
 Rect LearnPlayingArea(const LearnKey& key) {
@@ -156,6 +165,12 @@ std::wstring TableLearning::Notice(const LearnKey& key) const {
 
 void TableLearning::Clear() { entries_.clear(); }
 
+std::vector<LearnKey> TableLearning::Keys() const {
+    std::vector<LearnKey> keys;
+    for (const auto& entry : entries_) keys.push_back(entry.first);
+    return keys;
+}
+
 std::size_t TableLearning::MemoryBytes() const {
     std::size_t bytes = sizeof(*this);
     for (const auto& [key, e] : entries_) {
@@ -167,23 +182,13 @@ std::size_t TableLearning::MemoryBytes() const {
     return bytes;
 }
 
-namespace {
-Colour Probe(const AimState& state, Desktop& desktop, Point at) {
-    return desktop.ScreenPixel(int(state.GameLeft) + at.x, int(state.GameTop) + at.y);
-}
-}  // namespace
-
-std::optional<LearnCapture> PlanLearning(const AimState& state, Desktop& desktop, const Rect& screen) {
+std::optional<LearnCapture> PlanLearning(const AimState& state, Platform& platform, const Rect& screen) {
     // A tick inside an aim (in one of the locate's yields) must not change the picture being compared with.
     if (state.AimRunning || !AimableKind(state.TableKind)) return std::nullopt;
-    const auto key = NativeLearnKey(state.TableKind);
+    const auto key = LearnKeyFor(state);
     if (!key) return std::nullopt;
     // The kind the tick kept may be from an earlier tick: the screen must show it now.
-    KindProbeResult match = MatchKindProbe(Probe(state, desktop, kKindProbe));
-    if (match.verdict == KindProbeVerdict::NeedsPoolProbe && Probe(state, desktop, kPoolProbe) == kPoolEnlargedConfirmColour)
-        match.verdict = KindProbeVerdict::Recognised;
-    if (match.verdict != KindProbeVerdict::Recognised || match.kind != state.TableKind) return std::nullopt;
-    if (Probe(state, desktop, kFrameProbe) != kFrameColour) return std::nullopt;
+    if (!TableShownNow(state, platform)) return std::nullopt;
     const Rect window{state.GameLeft, state.GameTop, state.GameLeft + state.GameWidth, state.GameTop + state.GameHeight};
     if (state.GameWidth < key->width || state.GameHeight < key->height) return std::nullopt;
     if (window.left < screen.left || window.top < screen.top || window.right > screen.right || window.bottom > screen.bottom)
@@ -194,7 +199,7 @@ std::optional<LearnCapture> PlanLearning(const AimState& state, Desktop& desktop
 LearnTickResult LearnAfterTick(TableLearning& learning, const AimState& state, Platform& platform,
                                ScreenCapture& capture, const Rect& screen) {
     LearnTickResult result;
-    const auto plan = PlanLearning(state, platform.desktop, screen);
+    const auto plan = PlanLearning(state, platform, screen);
     if (!plan) return result;
     Image picture;
     if (!capture.Capture(plan->screenRect, picture)) return result;
@@ -207,9 +212,31 @@ LearnTickResult LearnAfterTick(TableLearning& learning, const AimState& state, P
     return result;
 }
 
-std::wstring LearningNotice(const TableLearning& learning, const AimState& state) {
-    const auto key = NativeLearnKey(state.TableKind);
+std::wstring LearningNotice(const TableLearning& learning, const AimState& state, Surfaces& surfaces) {
+    if (ValidScalePercent(state.GameScalePercent) != kUnscaledPercent)
+        return ScaledWindowNotice(state, surfaces).value_or(std::wstring());
+    const auto key = LearnKeyFor(state);
     return key ? learning.Notice(*key) : std::wstring();
+}
+
+void LearnedScaledTables::Refresh(const LearnKey& key) {
+    auto picture = learning_.InUse(key);
+    if (picture) inUse_[key] = std::make_shared<const Image>(std::move(*picture));
+    else inUse_.erase(key);
+}
+
+std::shared_ptr<const Image> LearnedScaledTables::Find(int kind, int width, int height) {
+    const auto size = ScaledTemplateSize(kind, width, height);
+    if (!size) return nullptr;
+    const auto it = inUse_.find(LearnKey{kind, size->width, size->height});
+    return it != inUse_.end() ? it->second : nullptr;
+}
+
+int LearnedScaledTables::LearnedPercent(int kind, int width, int height) {
+    const auto size = ScaledTemplateSize(kind, width, height);
+    if (!size) return 0;
+    const TableLearner* learner = learning_.Learner(LearnKey{kind, size->width, size->height});
+    return learner ? learner->SettledPercent() : 0;
 }
 
 }  // namespace qjx

@@ -3,9 +3,11 @@
 // when to keep them on disk and what the notice line says. The screen and the files stay outside.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "aim/table_learner.h"
 #include "platform/ports.h"
@@ -32,6 +34,11 @@ struct LearnKey {
 
 // The key of the template-sized picture of `kind` (1..4); nothing for other kinds.
 std::optional<LearnKey> NativeLearnKey(int kind);
+
+// The key of the picture the locator compares for the game window the last tick measured: the template's
+// size, or on a stretched window the window's width and the stretched template's height. Nothing while no
+// table kind 1..4 is recognised.
+std::optional<LearnKey> LearnKeyFor(const AimState& state);
 
 // The playing area of `key`: the kind's area, scaled when the picture is not of the template size.
 Rect LearnPlayingArea(const LearnKey& key);
@@ -83,6 +90,9 @@ public:
     // Everything learned is dropped.
     void Clear();
 
+    // Every key something is known of.
+    std::vector<LearnKey> Keys() const;
+
     // The memory held: the counts, the base pictures and stored pictures not yet replaced.
     std::size_t MemoryBytes() const;
 
@@ -102,14 +112,14 @@ private:
 };
 
 // After a tracking tick: the screen rectangle to copy and learn, or nothing when this tick must not learn.
-// It learns only outside an aim, when the tick recognised table kind 1..4 (the kind probe reads it now), the
-// game's frame shows at its corner, and the whole game window, at least the template's size, is on
+// It learns only outside an aim, when the screen shows the table the tick recognised (its probes read it
+// now, the game's frame shows at its corner), and the whole game window, at least the picture's size, is on
 // `screen` (the desktop's rectangle).
 struct LearnCapture {
     LearnKey key;
     Rect screenRect;
 };
-std::optional<LearnCapture> PlanLearning(const AimState& state, Desktop& desktop, const Rect& screen);
+std::optional<LearnCapture> PlanLearning(const AimState& state, Platform& platform, const Rect& screen);
 
 // The learning part of a tracking tick, run right after TrackingTick: when PlanLearning allows it, copies
 // the template-sized top of the game window through `capture`, counts it, and puts a new learned picture of
@@ -123,7 +133,23 @@ LearnTickResult LearnAfterTick(TableLearning& learning, const AimState& state, P
                                ScreenCapture& capture, const Rect& screen);
 
 // The text for the notice line: the progress for the table of this tick, or empty. `state` says which
-// table and window the last tracking tick saw.
-std::wstring LearningNotice(const TableLearning& learning, const AimState& state);
+// table and window the last tracking tick saw; a stretched window also says its scale, until there is a
+// picture for it (learned, or captured in `surfaces`).
+std::wstring LearningNotice(const TableLearning& learning, const AimState& state, Surfaces& surfaces);
+
+// The learned pictures of stretched game windows, as the locator asks for them. Making a learned picture
+// takes milliseconds, so the one in use for each key is kept here and refreshed only when it changes.
+class LearnedScaledTables final : public ScaledTables {
+public:
+    explicit LearnedScaledTables(const TableLearning& learning) : learning_(learning) {}
+    // Takes the picture now in use for `key` (a stretched window's) after it changed or was loaded.
+    void Refresh(const LearnKey& key);
+    std::shared_ptr<const Image> Find(int kind, int width, int height) override;
+    int LearnedPercent(int kind, int width, int height) override;
+
+private:
+    const TableLearning& learning_;
+    std::map<LearnKey, std::shared_ptr<const Image>> inUse_;
+};
 
 }  // namespace qjx

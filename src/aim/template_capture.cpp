@@ -57,7 +57,12 @@ CaptureFailure WaitForTable(AimState& state, Platform& platform, int waitSeconds
 TemplateCropPlan PlanTemplateCrop(const AimState& state, const Rect& screen) {
     TemplateCropPlan plan;
     plan.kind = state.TableKind;
-    const auto size = TemplateSizeOf(plan.kind);
+    plan.scalePercent = ValidScalePercent(state.GameScalePercent);
+    plan.windowWidth = state.GameWidth;
+    plan.windowHeight = state.GameHeight;
+    const auto size = plan.scalePercent == kUnscaledPercent
+                          ? TemplateSizeOf(plan.kind)
+                          : ScaledTemplateSize(plan.kind, state.GameWidth, state.GameHeight);
     if (!size) {
         plan.failure = CaptureFailure::NoTable;
         return plan;
@@ -73,12 +78,27 @@ TemplateCropPlan PlanTemplateCrop(const AimState& state, const Rect& screen) {
 
 std::wstring TemplateRelativePath(int kind) { return L"templates\\table" + std::to_wstring(kind) + L".bmp"; }
 
-std::wstring CaptureMessage(CaptureFailure failure, int kind, const std::wstring& path, int waitSeconds) {
+std::wstring ScaledTemplateRelativePath(int kind, int width, int height) {
+    return L"templates\\table" + std::to_wstring(kind) + L"_" + std::to_wstring(width) + L"x" +
+           std::to_wstring(height) + L".bmp";
+}
+
+std::wstring PlannedTemplatePath(const TemplateCropPlan& plan) {
+    if (plan.scalePercent == kUnscaledPercent) return TemplateRelativePath(plan.kind);
+    // Named after the whole window's size, which is what a running aimer looks the picture up by.
+    return ScaledTemplateRelativePath(plan.kind, plan.windowWidth, plan.windowHeight);
+}
+
+std::wstring CaptureMessage(CaptureFailure failure, int kind, const std::wstring& path, int waitSeconds,
+                            int scalePercent) {
     const auto size = TemplateSizeOf(kind);
     const std::wstring dimensions =
         size ? std::to_wstring(size->width) + L"×" + std::to_wstring(size->height) : std::wstring();
     switch (failure) {
         case CaptureFailure::None:
+            if (ValidScalePercent(scalePercent) != kUnscaledPercent)
+                return L"已保存球桌模板（游戏窗口缩放 " + std::to_wstring(scalePercent) + L"%）：\n" + path +
+                       L"\n正在运行的瞄准器会立即使用它。";
             return L"已保存球桌模板：\n" + path + L"\n重新启动瞄准器后生效。";
         case CaptureFailure::NoGameWindow:
             return L"未找到游戏窗口，未保存球桌模板。\n请先打开游戏，再运行一次。";

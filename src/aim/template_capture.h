@@ -49,16 +49,29 @@ struct TemplateCropPlan {
     CaptureFailure failure = CaptureFailure::None;
     int kind = 0;
     Rect screenRect;  // the game window's top rows of the template's size, in screen pixels
+    int scalePercent = 100;  // above 100 the picture is of a stretched window, at its physical size
+    int windowWidth = 0;     // the game window's physical size, which names a stretched window's picture
+    int windowHeight = 0;
 };
 
 // What to copy after WaitForTable succeeded: the template-sized top of the game window at (GameLeft,
-// GameTop). `screen` is the desktop's rectangle (all monitors).
+// GameTop); on a stretched window the top of the window at its physical size (ScaledTemplateSize).
+// `screen` is the desktop's rectangle (all monitors).
 TemplateCropPlan PlanTemplateCrop(const AimState& state, const Rect& screen);
 
 // The template's path below the program's folder: L"templates\\table<k>.bmp".
 std::wstring TemplateRelativePath(int kind);
 
-// The message box text: the file written (full path) or why nothing was.
-std::wstring CaptureMessage(CaptureFailure failure, int kind, const std::wstring& path, int waitSeconds);
+// The path of the picture of a stretched window of `width` x `height` physical pixels:
+// L"templates\\table<k>_<width>x<height>.bmp".
+std::wstring ScaledTemplateRelativePath(int kind, int width, int height);
+
+// The path a plan's picture is saved under: the kind's template, or the stretched window's picture.
+std::wstring PlannedTemplatePath(const TemplateCropPlan& plan);
+
+// The message box text: the file written (full path) or why nothing was. A picture of a stretched window
+// (scalePercent above 100) is used by a running aimer at once, a template after a restart.
+std::wstring CaptureMessage(CaptureFailure failure, int kind, const std::wstring& path, int waitSeconds,
+                            int scalePercent = 100);
 
 }  // namespace qjx

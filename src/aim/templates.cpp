@@ -1,6 +1,9 @@
 #include "aim/templates.h"
 
+#include <algorithm>
+
 #include "aim/bmp.h"
+#include "core/display_scale.h"
 
 namespace qjx {
 namespace {
@@ -24,6 +27,23 @@ std::optional<Image> DecodeTemplate(int kind, std::span<const std::uint8_t> byte
     if (!TemplateSizeOf(kind)) return std::nullopt;
     auto image = DecodeBmp24(bytes);
     if (!image || !IsTemplateSize(kind, *image)) return std::nullopt;
+    return image;
+}
+
+std::optional<TemplateSize> ScaledTemplateSize(int kind, int windowWidth, int windowHeight) {
+    const auto size = TemplateSizeOf(kind);
+    const int percent = DetectScalePercent(windowWidth, windowHeight);
+    if (!size || percent == kUnscaledPercent) return std::nullopt;
+    const int height = int((std::int64_t(size->height) * percent + 99) / 100);
+    return TemplateSize{windowWidth, std::min(height, windowHeight)};
+}
+
+std::optional<Image> DecodeScaledTemplate(int kind, int windowWidth, int windowHeight,
+                                          std::span<const std::uint8_t> bytes) {
+    const auto size = ScaledTemplateSize(kind, windowWidth, windowHeight);
+    if (!size) return std::nullopt;
+    auto image = DecodeBmp24(bytes);
+    if (!image || image->width != size->width || image->height != size->height) return std::nullopt;
     return image;
 }
 

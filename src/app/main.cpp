@@ -37,6 +37,7 @@ public:
         FillBallRadiusTable(state_);
         LoadTemplates(instance_, IDR_TEMPLATE1, ModuleFolder(instance_), surfaces_);
         learning_.Load(surfaces_);  // learned pictures win over built-in and captured ones
+        surfaces_.scaledTables = &scaledTables_;
         MainWindow::Events events;
         events.trackingTick = [this] {
             TrackingTick(state_, platform_);
@@ -96,6 +97,8 @@ private:
     MainWindow main_{store_};
     Surfaces surfaces_;
     TableLearningHost learning_{LearnedTablesFolder()};
+    // Pictures of a stretched game window's table: saved captures first, then what the learner has learned.
+    ScaledTemplateFiles scaledTables_{ModuleFolder(instance_), &learning_.Scaled()};
     Platform platform_{desktop_, screen_, pump_, cursor_, overlay_, main_, main_, surfaces_};
     AppContext context_{state_, platform_};
 };

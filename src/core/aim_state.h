@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/types.h"
+#include "core/display_scale.h"
 #include "core/numeric.h"
 
 namespace qjx {
@@ -34,12 +35,18 @@ struct AimState {
     std::uint32_t GameProcessId = 0;
     std::int32_t EnumProcessId = 0;
     std::wstring WindowFoundMark;
+    // The display scale the system stretches the game window by, in percent (100 = not stretched); found
+    // from GameWidth and GameHeight by every tracking tick. Window positions and sizes are always the
+    // physical pixels the screen shows: above 100 the pocket table, BallRadius, the balls and the contact
+    // points are stretched with the window, while the pocket calibration offsets TableLeft and TableTop
+    // stay in the game's own (logical) pixels.
+    std::int16_t GameScalePercent = 100;
 
     // Table geometry, window-relative pixels.
     std::uint8_t TableKind = NoTable;
     std::int16_t PocketX[kTargets] = {};
     std::int16_t PocketY[kTargets] = {};
-    std::int16_t TableLeft = 0;  // pocket calibration offsets (fine tuning)
+    std::int16_t TableLeft = 0;  // pocket calibration offsets (fine tuning), the game's own pixels
     std::int16_t TableTop = 0;
     float BallRadiusTable[5] = {};
     float BallRadius = 0.0f;

@@ -3,6 +3,7 @@
 // real windows; tests implement them in memory. Every method is called on the user-interface thread.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -101,6 +102,19 @@ public:
     virtual void ShowGreenWarning() = 0;
 };
 
+// Pictures of the bare table as a stretched game window shows it, one per table kind and physical window
+// size: the built-in templates cannot match a filtered stretch. They come from the table learner or from
+// a picture saved with --capture-template at that size.
+class ScaledTables {
+public:
+    virtual ~ScaledTables() = default;
+    // The picture of `kind` (1..4) for a game window of `width` x `height` physical pixels, with its top-left
+    // pixel at the window's; null while there is none. Cheap enough for every locate.
+    virtual std::shared_ptr<const Image> Find(int kind, int width, int height) = 0;
+    // How far the picture for that kind and size has been learned, 0..100.
+    virtual int LearnedPercent(int /*kind*/, int /*width*/, int /*height*/) { return 0; }
+};
+
 // The pictures the locator compares: the capture surface and the four bare-table templates.
 struct Surfaces {
     // The capture surface's logical size is GameWidth x GameHeight of the last recognised table. Only
@@ -111,6 +125,7 @@ struct Surfaces {
     Point captureOrigin;
     Image capture;
     Image templates[5];  // index = table kind 1..4; [0] unused
+    ScaledTables* scaledTables = nullptr;  // the pictures of stretched windows; none when null
 };
 
 // Everything the core needs from outside, bundled so a handler takes one argument for it.

@@ -26,7 +26,11 @@ void MeasureGameWindows(AimState& state, Desktop& desktop, std::uint32_t process
 bool GameWindowEnumProc(AimState& state, Desktop& desktop, WindowHandle window) {
     if (desktop.WindowProcessId(window) != static_cast<std::uint32_t>(state.EnumProcessId)) return true;
     if (state.WindowFoundMark == kWindowFoundMark) return true;
-    if (IsTableWindowDescription(DescribeWindow(state, desktop, window))) state.WindowFoundMark = kWindowFoundMark;
+    const std::wstring description = DescribeWindow(state, desktop, window);
+    // A stretched game window names neither 800 nor 1024: its size, a scale of one of them, tells it.
+    if (IsTableWindowDescription(description) ||
+        (!description.empty() && IsScaledGameWindowSize(state.GameWidth, state.GameHeight)))
+        state.WindowFoundMark = kWindowFoundMark;
     return true;
 }
 

@@ -30,7 +30,8 @@ bool GameWindowEnumProc(AimState& state, Desktop& desktop, WindowHandle window);
 // that cannot be read leaves the fields as they were and gives an empty text, which matches nothing.
 std::wstring DescribeWindow(AimState& state, Desktop& desktop, WindowHandle window);
 
-// The table window is told by "1024" or "800" anywhere in its description, position included.
+// The table window is told by "1024" or "800" anywhere in its description, position included. (The
+// enumeration also takes a window whose size is a stretched game window's, see IsScaledGameWindowSize.)
 bool IsTableWindowDescription(const std::wstring& description);
 
 }  // namespace qjx

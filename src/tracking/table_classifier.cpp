@@ -30,18 +30,25 @@ KindProbeResult MatchKindProbe(Colour c) {
 void FillPockets(AimState& state, std::uint8_t kind) {
     if (!AimableKind(kind)) return;
     const PocketGeometry& g = kPocketGeometry[kind];
+    // The calibration offsets are logical pixels like the geometry: on a stretched window a press of
+    // F5..F8 moves the pockets by 5 * s physical pixels.
+    const int percent = ValidScalePercent(state.GameScalePercent);
+    auto place = [percent](std::int16_t logical) { return Saturate16(ToPhysical(logical, percent)); };
     for (int i = 0; i < 3; ++i) {
-        state.PocketX[1 + i] = Add16(state.TableLeft, g.x[i]);
-        state.PocketX[4 + i] = Add16(state.TableLeft, g.x[i]);
-        state.PocketY[1 + i] = Add16(state.TableTop, g.top[i]);
-        state.PocketY[4 + i] = Add16(state.TableTop, g.bottom[i]);
+        state.PocketX[1 + i] = place(Add16(state.TableLeft, g.x[i]));
+        state.PocketX[4 + i] = place(Add16(state.TableLeft, g.x[i]));
+        state.PocketY[1 + i] = place(Add16(state.TableTop, g.top[i]));
+        state.PocketY[4 + i] = place(Add16(state.TableTop, g.bottom[i]));
     }
 }
 
 int OverlayHeight(const AimState& state) {
     // Summed in single precision as the radius is stored: 438 + 10.2f + 2 must round like 450.2f does.
+    // The margin below the ball is stretched with the window; the pocket and the radius already are.
+    const int percent = ValidScalePercent(state.GameScalePercent);
+    const float margin = percent == kUnscaledPercent ? 2.0f : static_cast<float>(ScaleLength(2.0, percent));
     float height = static_cast<float>(state.PocketY[5]) + state.BallRadius;
-    height = height + 2.0f;
+    height = height + margin;
     if (!std::isfinite(height)) return 0;
     const double rounded = RoundHalfEven(static_cast<double>(height));
     if (rounded < 0.0) return 0;

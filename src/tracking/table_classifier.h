@@ -43,10 +43,12 @@ struct PocketGeometry {
 // Kinds 1..4; index 0 is unused.
 extern const PocketGeometry kPocketGeometry[5];
 
-// Writes PocketX/PocketY 1..6 for `kind` (1..4) plus TableLeft/TableTop, 16-bit sums clamped.
+// Writes PocketX/PocketY 1..6 for `kind` (1..4) plus TableLeft/TableTop, 16-bit sums clamped; on a
+// stretched window each calibrated point is mapped to the physical pixel covering it.
 void FillPockets(AimState& state, std::uint8_t kind);
 
-// The overlay's height: PocketY(5) + BallRadius + 2 in single precision, rounded half to even.
+// The overlay's height: PocketY(5) + BallRadius + 2 (2 * s on a stretched window) in single precision,
+// rounded half to even.
 int OverlayHeight(const AimState& state);
 
 // The status text for a recognised kind 1..4.

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "aim/aim_solver.h"
 #include "aim/ball_locator.h"
 #include "aim/locator_capture.h"
+#include "core/display_scale.h"
 #include "fakes.h"
+#include "standin/render/table_render.h"
 
 namespace qjx {
 namespace {
@@ -117,6 +120,58 @@ void BM_LocateBallFullWindowCopy(benchmark::State& s) {
     }
 }
 BENCHMARK(BM_LocateBallFullWindowCopy);
+
+// The stand-in's 8/9-ball table stretched by display scaling (the argument, in percent) with a ball at the
+// logical (470, 250): the locate in physical pixels against the stretched bare table.
+struct StretchedBench {
+    AimState state;
+    fake::Desktop desktop;
+    MemoryScreen screen;
+    NoPump pump;
+    StillCursor cursor;
+    CountingOverlay overlay;
+    fake::Options options;
+    fake::Shell shell;
+    Surfaces surfaces;
+    struct OneTable : ScaledTables {
+        std::shared_ptr<const Image> picture;
+        std::shared_ptr<const Image> Find(int, int, int) override { return picture; }
+    } tables;
+    Platform platform{desktop, screen, pump, cursor, overlay, options, shell, surfaces};
+
+    explicit StretchedBench(int percent) {
+        FillBallRadiusTable(state);
+        const standin::Scene bare{PoolNormal, standin::Cloth::Green, std::nullopt, {}};
+        standin::Scene scene = bare;
+        scene.balls.push_back({470, 250, std::nullopt});
+        const Image shown = standin::RenderStretched(scene, percent);
+        tables.picture = std::make_shared<const Image>(standin::RenderStretched(bare, percent));
+        surfaces.scaledTables = &tables;
+        surfaces.templates[PoolNormal] = *tables.picture;  // at 100 % the template is compared with
+        screen.screen = Image(shown.width + 2 * kLeft, shown.height + 2 * kTop, 0x101010);
+        for (int y = 0; y < shown.height; ++y)
+            for (int x = 0; x < shown.width; ++x) screen.screen.At(kLeft + x, kTop + y) = shown.At(x, y);
+        state.TableKind = PoolNormal;
+        state.GameScalePercent = std::int16_t(percent);
+        state.GameLeft = kLeft;
+        state.GameTop = kTop;
+        state.GameWidth = std::int16_t(shown.width);
+        state.GameHeight = std::int16_t(shown.height);
+        surfaces.captureWidth = shown.width;
+        surfaces.captureHeight = shown.height;
+        cursor.at = {kLeft + int(ToPhysical(470, percent)) + 3, kTop + int(ToPhysical(250, percent)) - 2};
+        options.trigger = TriggerMode::Automatic;
+    }
+};
+
+void BM_LocateBallStretched(benchmark::State& s) {
+    StretchedBench b(int(s.range(0)));
+    for (auto _ : s) {
+        benchmark::DoNotOptimize(LocateBall(b.state, b.platform, b.cursor.at));
+        if (!b.state.BallFound) s.SkipWithError("no ball found");
+    }
+}
+BENCHMARK(BM_LocateBallStretched)->Arg(100)->Arg(125)->Arg(150)->Arg(200);
 
 }  // namespace
 }  // namespace qjx

@@ -201,3 +201,28 @@ def rebound_pixels(table, ball, prev):
             out[p] = YELLOW
             break
     return out
+
+
+# Display scaling: a game window stretched by s = percent / 100. Positions of the game are logical
+# pixels; the aimer sees physical ones.
+
+def to_physical(v, percent):
+    """The physical pixel covering the centre of logical pixel v: floor((v + 0.5) * s)."""
+    return ((2 * v + 1) * percent) // 200
+
+
+def stretched_table(table, percent):
+    """The table as a window stretched by percent shows it: pockets on the physical pixels covering them
+    and the radius s * R in single precision."""
+    if percent == 100:
+        return table
+    phys = lambda vs: tuple(to_physical(v, percent) for v in vs)
+    return Table(table.kind, phys(table.pocket_x), phys(table.top_y), phys(table.bottom_y),
+                 f32(table.radius * percent / 100.0))
+
+
+def stretched_centre(ball, percent):
+    """Where a ball drawn centred on logical pixel `ball` is centred after the stretch: the physical pixel
+    nearest (x + 0.5) * s - 0.5 (a blended edge may move the found centre by a pixel)."""
+    s = percent / 100.0
+    return tuple(int(math.floor((v + 0.5) * s - 0.5 + 0.5)) for v in ball)

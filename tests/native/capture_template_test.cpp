@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "aim/bmp.h"
 #include "aim/template_capture.h"
 #include "aim/table_learning.h"
+#include "aim/templates.h"
 #include "fakes.h"
 #include "tracking/game_locator.h"
 #include "tracking/table_classifier.h"
@@ -160,6 +162,57 @@ TEST(PlanTemplateCrop, TheTemplateSizedTopOfTheWindowWhenItFitsOnTheScreen) {
     }
     AimState none;
     EXPECT_EQ(PlanTemplateCrop(none, screen).failure, CaptureFailure::NoTable);
+}
+
+TEST(PlanTemplateCrop, AStretchedWindowIsSavedAtItsPhysicalSizeUnderANameWithTheSize) {
+    const Rect screen{0, 0, 1920, 1080};
+    struct Case {
+        int kind, percent, left, top, width, height;
+        CaptureFailure expected;
+        Rect rect;
+        const wchar_t* path;
+    };
+    const Case cases[] = {
+        // The template's height stretched and rounded up: 464 * 1.5 = 696, 462 * 1.25 = 577.5.
+        {3, 150, 10, 20, 1200, 900, CaptureFailure::None, {10, 20, 1210, 716}, L"templates\\table3_1200x900.bmp"},
+        {1, 125, 0, 0, 1000, 750, CaptureFailure::None, {0, 0, 1000, 578}, L"templates\\table1_1000x750.bmp"},
+        {1, 125, 0, 0, 1001, 749, CaptureFailure::None, {0, 0, 1001, 578}, L"templates\\table1_1001x749.bmp"},
+        {2, 125, 5, 6, 1280, 960, CaptureFailure::None, {5, 6, 1285, 740}, L"templates\\table2_1280x960.bmp"},
+        {3, 150, 721, 0, 1200, 900, CaptureFailure::OffScreen, {721, 0, 1921, 696}, L"templates\\table3_1200x900.bmp"},
+        // The same window at 100 % keeps today's name and size.
+        {3, 100, 10, 20, 800, 600, CaptureFailure::None, {10, 20, 810, 484}, L"templates\\table3.bmp"},
+    };
+    for (const Case& c : cases) {
+        AimState state;
+        state.TableKind = std::uint8_t(c.kind);
+        state.GameScalePercent = std::int16_t(c.percent);
+        state.GameLeft = std::int16_t(c.left);
+        state.GameTop = std::int16_t(c.top);
+        state.GameWidth = std::int16_t(c.width);
+        state.GameHeight = std::int16_t(c.height);
+        const TemplateCropPlan plan = PlanTemplateCrop(state, screen);
+        EXPECT_EQ(plan.failure, c.expected) << c.kind << " at " << c.percent;
+        EXPECT_EQ(plan.scalePercent, c.percent);
+        EXPECT_EQ(plan.screenRect, c.rect) << c.kind << " at " << c.percent;
+        EXPECT_EQ(PlannedTemplatePath(plan), c.path) << c.kind << " at " << c.percent;
+    }
+    // The picture saved is the one a stretched window of that size is compared with.
+    const auto size = ScaledTemplateSize(3, 1200, 900);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->width, 1200);
+    EXPECT_EQ(size->height, 696);
+    const auto bytes = EncodeBmp24(Image(1200, 696, 0x123456));
+    EXPECT_TRUE(DecodeScaledTemplate(3, 1200, 900, bytes));
+    EXPECT_FALSE(DecodeScaledTemplate(3, 1200, 902, bytes)) << "not a stretched window";
+    EXPECT_FALSE(DecodeScaledTemplate(1, 1200, 900, bytes)) << "kind 1 is 693 rows high there";
+    EXPECT_FALSE(DecodeScaledTemplate(3, 800, 600, EncodeBmp24(Image(800, 464)))) << "not stretched at all";
+
+    const std::wstring path = L"C:\\QJX\\templates\\table3_1200x900.bmp";
+    const std::wstring scaled = CaptureMessage(CaptureFailure::None, 3, path, 60, 150);
+    EXPECT_NE(scaled.find(path), std::wstring::npos);
+    EXPECT_NE(scaled.find(L"缩放 150%"), std::wstring::npos);
+    EXPECT_NE(scaled.find(L"立即使用"), std::wstring::npos);
+    EXPECT_EQ(CaptureMessage(CaptureFailure::None, 3, path, 60, 100), CaptureMessage(CaptureFailure::None, 3, path, 60));
 }
 
 TEST(CaptureMessage, NamesTheFileOrTheReason) {

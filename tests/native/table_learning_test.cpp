@@ -199,19 +199,19 @@ TEST(TableLearning, WatchingTheStandinsPlayItLearnsTheFeltAndThenFindsBallsWhere
         p.Show(first);
         p.Tick();
         ASSERT_EQ(p.w.state.TableKind, kind);
-        EXPECT_EQ(LearningNotice(p.learning, p.w.state).rfind(L"提示：正在学习球桌 ", 0), 0u);
+        EXPECT_EQ(LearningNotice(p.learning, p.w.state, p.w.surfaces).rfind(L"提示：正在学习球桌 ", 0), 0u);
         EXPECT_EQ(p.Locate({first.balls[1].x, first.balls[1].y}), std::nullopt);
 
         std::vector<standin::Ball> seen;
         int ticks = 1;
-        for (; ticks <= 30 && LearningNotice(p.learning, p.w.state) != L""; ++ticks) {
+        for (; ticks <= 30 && LearningNotice(p.learning, p.w.state, p.w.surfaces) != L""; ++ticks) {
             standin::Scene scene = standin::PlayScene(kind, 11, ticks * 2 / 3);
             for (const auto& b : scene.balls) seen.push_back(b);
             scene.cueTarget = Point{-60, -40};
             p.Show(scene);
             p.Tick();
         }
-        ASSERT_EQ(LearningNotice(p.learning, p.w.state), L"") << "ready within 30 ticks";
+        ASSERT_EQ(LearningNotice(p.learning, p.w.state, p.w.surfaces), L"") << "ready within 30 ticks";
         std::printf("kind %d: learned after %d ticks\n", kind, ticks - 1);
 
         // A place no ball touched during learning, and the place of a ball that rested there for a while.
@@ -234,6 +234,65 @@ TEST(TableLearning, WatchingTheStandinsPlayItLearnsTheFeltAndThenFindsBallsWhere
             EXPECT_EQ(*found, (Point{b.x, b.y}));
         }
     }
+}
+
+// On a stretched window the table is learned at the window's own size, the notice says the scale until it
+// is ready, and then the locator finds balls with the learned picture through the stretched windows' tables.
+TEST(TableLearning, AStretchedWindowIsLearnedAtItsSizeAndItsPictureServesTheLocator) {
+    const int kind = 3, percent = 150;
+    fake::World w;
+    TableLearning learning;
+    LearnedScaledTables scaled(learning);
+    w.surfaces.scaledTables = &scaled;
+    for (int i = 1; i <= 4; ++i) {
+        w.surfaces.templates[i] = standin::RenderTemplate(i);
+        learning.UseBase(*NativeLearnKey(i), w.surfaces.templates[i]);
+    }
+    w.options.trigger = TriggerMode::RightButton;
+    const Point at{20, 10};
+    const Image first = standin::RenderStretched(standin::PlayScene(kind, 5, 0), percent);
+    const Rect game{at.x, at.y, at.x + first.width, at.y + first.height};
+    w.desktop.screen = Image(game.right + 20, game.bottom + 20, 0x000000);
+    w.desktop.Add(4242, kTitle, game);
+    const Rect screen{0, 0, w.desktop.screen.width, w.desktop.screen.height};
+    auto tick = [&](const standin::Scene& scene) {
+        w.desktop.Blit(standin::RenderStretched(scene, percent), at.x, at.y);
+        TrackingTick(w.state, w.platform);
+        const LearnTickResult result = LearnAfterTick(learning, w.state, w.platform, w.desktop, screen);
+        if (result.step.pictureChanged && result.key) scaled.Refresh(*result.key);
+        return result;
+    };
+
+    const LearnTickResult firstTick = tick(standin::PlayScene(kind, 5, 0));
+    ASSERT_EQ(w.state.TableKind, kind);
+    ASSERT_TRUE(firstTick.key);
+    const auto size = ScaledTemplateSize(kind, game.Width(), game.Height());
+    ASSERT_TRUE(size);
+    EXPECT_EQ(*firstTick.key, (LearnKey{kind, size->width, size->height})) << "the stretched window's own size";
+    EXPECT_EQ(LearningNotice(learning, w.state, w.surfaces).rfind(L"提示：游戏窗口缩放 150%，正在学习球桌 ", 0), 0u);
+    EXPECT_EQ(scaled.Find(kind, game.Width(), game.Height()), nullptr);
+
+    int ticks = 1;
+    for (; ticks <= 30 && LearningNotice(learning, w.state, w.surfaces) != L""; ++ticks) {
+        standin::Scene scene = standin::PlayScene(kind, 5, ticks * 2 / 3);
+        scene.cueTarget = Point{-60, -40};
+        tick(scene);
+    }
+    ASSERT_EQ(LearningNotice(learning, w.state, w.surfaces), L"") << "ready within 30 ticks";
+    std::printf("stretched kind %d at %d%%: learned after %d ticks\n", kind, percent, ticks - 1);
+    const auto picture = scaled.Find(kind, game.Width(), game.Height());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->width, size->width);
+    EXPECT_EQ(picture->height, size->height);
+    EXPECT_EQ(scaled.LearnedPercent(kind, game.Width(), game.Height()), 100);
+
+    // The playing area is the bare felt exactly as the stretch shows it.
+    const Image bare = standin::RenderStretched(standin::Scene{kind, standin::Cloth::Felt, std::nullopt, {}}, percent);
+    const Rect area = LearnPlayingArea(*firstTick.key);
+    long wrong = 0, all = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x, ++all) wrong += picture->At(x, y) != bare.At(x, y);
+    EXPECT_EQ(wrong, 0) << "of " << all << " playing-area pixels";
 }
 
 TEST(TableLearning, OnlyATickThatSeesTheWholeUncoveredTableOutsideAnAimLearns) {
@@ -259,7 +318,7 @@ TEST(TableLearning, OnlyATickThatSeesTheWholeUncoveredTableOutsideAnAimLearns) {
         TrackingTick(p.w.state, p.w.platform);
         c.change(p);
         const int before = p.w.desktop.captures;
-        const auto plan = PlanLearning(p.w.state, p.w.desktop, p.screen);
+        const auto plan = PlanLearning(p.w.state, p.w.platform, p.screen);
         EXPECT_EQ(plan.has_value(), c.learns);
         const auto result = LearnAfterTick(p.learning, p.w.state, p.w.platform, p.w.desktop, p.screen);
         EXPECT_EQ(result.step.counted, c.learns);

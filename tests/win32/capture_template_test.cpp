@@ -69,6 +69,36 @@ protected:
     std::vector<int> sleeps_;
 };
 
+TEST_F(CaptureTemplateTest, AStretchedWindowIsSavedAtItsPhysicalSizeUnderANameWithTheSize) {
+    standin::LaunchOptions options;
+    ASSERT_FALSE(standin::ApplyTokens(standin::SplitTokens("--kind 3 --at 20,10 --scale 1.25"), options));
+    auto game = standin::win32::StandinGame::Create(GetModuleHandleW(nullptr), options, false);
+    ASSERT_TRUE(game);
+    qjx::test::PumpFor(300);
+    const CaptureOutcome outcome = Capture(0);
+    ASSERT_EQ(outcome.failure, CaptureFailure::None);
+    EXPECT_EQ(outcome.kind, 3);
+    EXPECT_EQ(outcome.scalePercent, 125);
+    EXPECT_EQ(outcome.path, folder_ + L"templates\\table3_1000x750.bmp");
+    const auto bytes = ReadSmallFile(outcome.path, kMaxTemplateFileBytes);
+    ASSERT_TRUE(bytes);
+    const auto saved = DecodeScaledTemplate(3, 1000, 750, *bytes);
+    ASSERT_TRUE(saved) << "not the picture of a 1000 x 750 window";
+    // What the screen shows: the stretched bare table, down to 464 * 1.25 = 580 rows.
+    const Image shown = standin::RenderStretched(options.scene, 125);
+    ASSERT_EQ(saved->height, 580);
+    std::size_t differences = 0;
+    for (int y = 0; y < saved->height; ++y)
+        for (int x = 0; x < saved->width; ++x) differences += saved->At(x, y) != shown.At(x, y);
+    EXPECT_EQ(differences, 0u);
+    // A running aimer finds it for that kind and size.
+    ScaledTemplateFiles files(folder_);
+    const auto found = files.Find(3, 1000, 750);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->pixels, saved->pixels);
+    DeleteFileW(outcome.path.c_str());
+}
+
 TEST_F(CaptureTemplateTest, WritesTheTopOfTheGameWindowAsTheRecognisedKind) {
     const char* scenes[] = {
         "--kind 3 --at 30,40 --ball 300,200 --ball 500,260,0x0000FF",

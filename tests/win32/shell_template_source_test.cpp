@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,58 @@ TEST_F(TemplateSourceTest, AFileThatDecodesReplacesItsKindAndABadOneIsIgnored) {
     EXPECT_EQ(surfaces.templates[2].At(0, 0), Colour(0x123456));
     EXPECT_EQ(surfaces.templates[3].width, 0) << "a truncated file is ignored";
     EXPECT_EQ(surfaces.templates[4].width, 0) << "a missing file is ignored";
+}
+
+// A learner standing behind the saved pictures.
+class FakeLearner : public ScaledTables {
+public:
+    std::shared_ptr<const Image> picture = std::make_shared<const Image>(2, 2, 0x777777);
+    int asked = 0;
+    std::shared_ptr<const Image> Find(int, int, int) override {
+        ++asked;
+        return picture;
+    }
+    int LearnedPercent(int, int, int) override { return 45; }
+};
+
+TEST_F(TemplateSourceTest, AStretchedWindowsPictureSavedWhileRunningIsUsedAtOnce) {
+    const std::wstring path = folder_ + L"templates\\table3_1200x900.bmp";
+    FakeLearner learner;
+    ScaledTemplateFiles files(folder_, &learner);
+
+    // No file yet: the learner answers.
+    EXPECT_EQ(files.Find(3, 1200, 900), learner.picture);
+    EXPECT_EQ(files.LearnedPercent(3, 1200, 900), 45);
+
+    // A file of the right size saved now is found on the next look, a second later at most.
+    WriteFile(path, Bmp24(1200, 696, 0x42));
+    std::shared_ptr<const Image> found;
+    const ULONGLONG start = GetTickCount64();
+    while (GetTickCount64() - start < 3000 && (!found || found == learner.picture)) {
+        found = files.Find(3, 1200, 900);
+        Sleep(50);
+    }
+    ASSERT_TRUE(found);
+    ASSERT_NE(found, learner.picture);
+    EXPECT_EQ(found->width, 1200);
+    EXPECT_EQ(found->height, 696);
+    EXPECT_EQ(found->At(0, 0), Colour(0x420000));
+    const int asked = learner.asked;
+    EXPECT_EQ(files.Find(3, 1200, 900), found) << "kept, not read again";
+    EXPECT_EQ(learner.asked, asked);
+
+    // Another kind or size is another picture; a window that is not stretched has none here.
+    EXPECT_EQ(files.Find(1, 1200, 900), learner.picture);
+    EXPECT_EQ(files.Find(3, 800, 600), learner.picture);
+    DeleteFileW(path.c_str());
+
+    // A file of the wrong size is ignored.
+    const std::wstring wrong = folder_ + L"templates\\table1_1000x750.bmp";
+    WriteFile(wrong, Bmp24(1000, 577, 0x42));  // kind 1 at 125 % is 578 rows high
+    ScaledTemplateFiles fresh(folder_);
+    EXPECT_EQ(fresh.Find(1, 1000, 750), nullptr);
+    EXPECT_EQ(fresh.LearnedPercent(1, 1000, 750), 0);
+    DeleteFileW(wrong.c_str());
 }
 
 TEST_F(TemplateSourceTest, ReadsWholeFilesOnlyUpToTheCap) {

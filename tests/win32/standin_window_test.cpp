@@ -101,6 +101,26 @@ TEST(StandinWindow, ShowsTheRenderExactlyWithTheGameTitle) {
     }
 }
 
+TEST(StandinWindow, AScaledWindowShowsTheStretchedPictureAndKeepsItsScale) {
+    const LaunchOptions o = Options("--kind 3 --at 10,20 --scale 1.25 --ball 300,200");
+    auto game = StandinGame::Create(GetModuleHandleW(nullptr), o, false);
+    ASSERT_TRUE(game);
+    RECT r = RectOf(game->Window());
+    EXPECT_EQ(r.right - r.left, 1000);
+    EXPECT_EQ(r.bottom - r.top, 750);
+    std::string first;
+    EXPECT_TRUE(ShowsExactly(game->Window(), RenderStretched(o.scene, 125), &first)) << first;
+
+    // A scene line keeps the stretch.
+    std::string line = "--kind 1 --ball 400,300";
+    COPYDATASTRUCT cd{kSceneLineTag, DWORD(line.size()), line.data()};
+    EXPECT_EQ(SendMessageW(game->Window(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cd)), TRUE);
+    r = RectOf(game->Window());
+    EXPECT_EQ(r.right - r.left, 1000);
+    EXPECT_EQ(r.bottom - r.top, 750);
+    EXPECT_TRUE(ShowsExactly(game->Window(), RenderStretched(game->CurrentScene(), 125), &first)) << first;
+}
+
 TEST(StandinWindow, ASceneLineRepaintsAndResizesInPlace) {
     const LaunchOptions o = Options("--kind 1 --at 20,30 --ball 100,100");
     auto game = StandinGame::Create(GetModuleHandleW(nullptr), o, false);

@@ -8,8 +8,10 @@
 // the locate, its copy and its yields, the overlay's clear, drawings and show, and first what one look at
 // an empty message queue costs by each way of looking.
 //
-//   aim_timing [--templates FOLDER\] [--n N]
+//   aim_timing [--templates FOLDER\] [--n N] [--scale S]
 // FOLDER holds templates\table<k>.bmp; by default the repository's resources folder as Wine sees it.
+// With --scale S the stand-in is stretched by S as a scaled desktop shows it (the normal windows, kinds 1
+// and 3, so that it fits the screen), and the locator compares with the stretched bare table.
 #include <windows.h>
 // winbase.h still defines Yield() as an empty macro from 16-bit Windows; it would erase MessagePump::Yield.
 #undef Yield
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +28,8 @@
 #include "aim/aim_solver.h"
 #include "aim/ball_locator.h"
 #include "aim/locator_capture.h"
+#include "aim/templates.h"
+#include "core/display_scale.h"
 #include "platform/win32/desktop.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/screen_capture.h"
@@ -53,6 +58,13 @@ public:
     void SetTrackerEnabled(bool) override {}
     void SetMainVisible(bool) override {}
     void ShowGreenWarning() override {}
+};
+
+// The stretched bare table of one kind and size, as a saved capture would give it.
+class OneScaledTable final : public qjx::ScaledTables {
+public:
+    std::shared_ptr<const Image> picture;
+    std::shared_ptr<const Image> Find(int, int, int) override { return picture; }
 };
 
 // Right-button mode (no size check), drawing and cursor placement both on: the longest aim.
@@ -121,8 +133,9 @@ std::wstring DefaultTemplateFolder() {
     return folder + L"\\resources\\";
 }
 
-int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_INTEGER frequency) {
+int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_INTEGER frequency, int percent) {
     standin::LaunchOptions launch;
+    launch.scalePercent = percent;
     const std::string scene = "--kind " + std::to_string(kind) + " --at 0,0 --ball " + std::to_string(ball.x) + "," +
                               std::to_string(ball.y);
     if (auto error = standin::ApplyTokens(standin::SplitTokens(scene), launch)) {
@@ -149,6 +162,20 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     QuietShell shell;
     Surfaces surfaces;
     LoadTemplates(GetModuleHandleW(nullptr), 0, templates, surfaces);
+    OneScaledTable scaled;
+    if (percent != 100) {
+        const Image full = standin::RenderStretched(standin::Scene{kind, standin::Cloth::Green, std::nullopt, {}}, percent);
+        const auto size = ScaledTemplateSize(kind, full.width, full.height);
+        if (!size) {
+            std::printf("kind %d at %d%%: %dx%d is no stretched window\n", kind, percent, full.width, full.height);
+            return 1;
+        }
+        auto picture = std::make_shared<Image>(size->width, size->height);
+        std::copy(full.pixels.begin(), full.pixels.begin() + std::ptrdiff_t(size->width) * size->height,
+                  picture->pixels.begin());
+        scaled.picture = std::move(picture);
+        surfaces.scaledTables = &scaled;
+    }
     Platform platform{desktop, screen, pump, cursor, overlay, options, shell, surfaces};
 
     TrackingTick(state, platform);
@@ -157,7 +184,9 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
                     surfaces.templates[kind].width, surfaces.templates[kind].height);
         return 1;
     }
-    cursor.at = {state.GameLeft + ball.x + 3, state.GameTop + ball.y - 2};  // on the ball, off its centre
+    // On the ball, off its centre; on a stretched window where the stretch puts the ball.
+    const Point centre{int(ToPhysical(ball.x, percent)), int(ToPhysical(ball.y, percent))};
+    cursor.at = {state.GameLeft + centre.x + 3, state.GameTop + centre.y - 2};
     ComputeAim(state, platform);
     if (!state.BallFound) {
         std::printf("kind %d: no ball found under the cursor\n", kind);
@@ -210,7 +239,7 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     // Its parts: the locate alone (with its copy and yields), and a copy of the locate's reach alone.
     Win32ScreenCapture partial;
     Image part;
-    const Rect reach = LocateReach(cursor.at.x, cursor.at.y);
+    const Rect reach = LocateReach(cursor.at.x, cursor.at.y, MaxScanDistance(state.GameScalePercent));
     for (int i = 0; i < n; ++i) {
         LARGE_INTEGER a, b, c;
         QueryPerformanceCounter(&a);
@@ -235,8 +264,9 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
         Pump(0);
     }
     const Summary aim = Summarise(aims), copy = Summarise(copies);
-    std::printf("kind %d, window %dx%d, ball at (%d, %d), n = %d, locates that missed the ball: %d\n", kind,
-                state.GameWidth, state.GameHeight, state.BallX, state.BallY, n, missed);
+    std::printf("kind %d, window %dx%d (scale %d%%), ball at (%d, %d), n = %d, locates that missed the ball: %d\n",
+                kind, state.GameWidth, state.GameHeight, int(state.GameScalePercent), state.BallX, state.BallY, n,
+                missed);
     Print("whole ComputeAim", aim);
     Print("  of which LocateBall", Summarise(locates));
     Print("  reach-sized copy", Summarise(neighbourhoods));
@@ -288,16 +318,23 @@ int main(int argc, char** argv) {
     qjx::standin::win32::EnableDpiAwareness();
     std::wstring templates = DefaultTemplateFolder();
     int n = 200;
+    int percent = 100;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         if (name == "--templates") templates = qjx::standin::win32::FromUtf8(argv[i + 1]);
         else if (name == "--n") n = std::max(1, std::atoi(argv[i + 1]));
+        else if (name == "--scale") percent = qjx::standin::ParseScalePercent(argv[i + 1]).value_or(100);
     }
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
     TimeQueueChecks(n, frequency);
     int failures = 0;
-    failures += TimeKind(2, {512, 300}, templates, n, frequency);
-    failures += TimeKind(4, {600, 320}, templates, n, frequency);
+    if (percent == 100) {
+        failures += TimeKind(2, {512, 300}, templates, n, frequency, percent);
+        failures += TimeKind(4, {600, 320}, templates, n, frequency, percent);
+    } else {
+        failures += TimeKind(1, {400, 240}, templates, n, frequency, percent);
+        failures += TimeKind(3, {470, 250}, templates, n, frequency, percent);
+    }
     return failures == 0 ? 0 : 1;
 }

@@ -142,7 +142,7 @@ int wmain(int argc, wchar_t** argv) {
             return 1;
         }
         QueryPerformanceCounter(&t0);
-        const auto plan = PlanLearning(state, desktop, VirtualScreen());
+        const auto plan = PlanLearning(state, platform, VirtualScreen());
         const Rect window{state.GameLeft, state.GameTop, state.GameLeft + state.GameWidth, state.GameTop + state.GameHeight};
         const bool covered = plan && CoveredAbove(state.GameProcessId, window, plan->screenRect, nullptr);
         LearnTickResult result;

@@ -124,14 +124,22 @@ bool CoveredAbove(DWORD gameProcess, const Rect& gameRect, const Rect& area, HWN
     return false;
 }
 
+void TableLearningHost::Load(Surfaces& surfaces) {
+    LoadLearnedTables(folder_, learning_, surfaces);
+    for (const LearnKey& key : learning_.Keys())
+        if (NativeLearnKey(key.kind) != key) scaled_.Refresh(key);
+}
+
 void TableLearningHost::AfterTrackingTick(const AimState& state, Platform& platform, ScreenCapture& capture,
                                           HWND overlay) {
     const Rect screen = VirtualScreen();
-    const auto plan = PlanLearning(state, platform.desktop, screen);
+    const auto plan = PlanLearning(state, platform, screen);
     if (!plan) return;
     const Rect game{state.GameLeft, state.GameTop, state.GameLeft + state.GameWidth, state.GameTop + state.GameHeight};
     if (CoveredAbove(state.GameProcessId, game, plan->screenRect, overlay)) return;
     const LearnTickResult result = LearnAfterTick(learning_, state, platform, capture, screen);
+    if (result.step.pictureChanged && result.key && NativeLearnKey(result.key->kind) != result.key)
+        scaled_.Refresh(*result.key);
     if (result.step.save && result.key)
         if (result.step.learned) SaveLearnedTable(folder_, *result.key, *result.step.learned);
 }

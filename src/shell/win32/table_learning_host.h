@@ -43,7 +43,7 @@ public:
     explicit TableLearningHost(std::wstring folder) : folder_(std::move(folder)) {}
 
     // At start, after the built-in and captured templates are loaded: learned pictures replace them.
-    void Load(Surfaces& surfaces) { LoadLearnedTables(folder_, learning_, surfaces); }
+    void Load(Surfaces& surfaces);
 
     // After each tracking tick: learns from the game window when it may (outside an aim, the table in
     // full view and covered by no other window but `overlay`), copying through `capture`; writes what was
@@ -51,10 +51,13 @@ public:
     void AfterTrackingTick(const AimState& state, Platform& platform, ScreenCapture& capture, HWND overlay);
 
     const TableLearning& Learning() const { return learning_; }
+    // The learned pictures of stretched game windows, for the locator.
+    LearnedScaledTables& Scaled() { return scaled_; }
 
 private:
     std::wstring folder_;
     TableLearning learning_;
+    LearnedScaledTables scaled_{learning_};
 };
 
 }  // namespace qjx::win32

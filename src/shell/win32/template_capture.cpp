@@ -102,7 +102,8 @@ CaptureOutcome CaptureTemplate(const std::wstring& folder, int waitSeconds, cons
 
     const TemplateCropPlan plan = PlanTemplateCrop(state, VirtualScreen());
     outcome.kind = plan.kind;
-    outcome.path = folder + TemplateRelativePath(plan.kind);
+    outcome.scalePercent = plan.scalePercent;
+    outcome.path = folder + PlannedTemplatePath(plan);
     outcome.failure = plan.failure;
     if (outcome.failure != CaptureFailure::None) return outcome;
 
@@ -125,7 +126,8 @@ int RunTemplateCapture(HMODULE module) {
     const int waitSeconds = CaptureWaitSeconds(Environment(L"QJX_CAPTURE_WAIT_SECONDS"));
     const CaptureOutcome outcome = CaptureTemplate(ModuleFolder(module), waitSeconds, [](int ms) { Sleep(DWORD(ms)); });
     const bool ok = outcome.failure == CaptureFailure::None;
-    const std::wstring text = CaptureMessage(outcome.failure, outcome.kind, outcome.path, waitSeconds);
+    const std::wstring text =
+        CaptureMessage(outcome.failure, outcome.kind, outcome.path, waitSeconds, outcome.scalePercent);
     MessageBoxW(nullptr, text.c_str(), L"QJX", MB_OK | (ok ? MB_ICONINFORMATION : MB_ICONWARNING));
     return ok ? 0 : 1;
 }

@@ -22,10 +22,12 @@ struct CaptureOutcome {
     CaptureFailure failure = CaptureFailure::None;
     int kind = 0;
     std::wstring path;  // the template file, when a table was recognised
+    int scalePercent = 100;  // the game window's display scale
 };
 
 // The whole capture without the message box: `folder` (ending in a backslash) receives
-// templates\table<k>.bmp. `sleep` waits between tracking ticks.
+// templates\table<k>.bmp, or templates\table<k>_<W>x<H>.bmp for a window stretched to W x H physical
+// pixels by display scaling. `sleep` waits between tracking ticks.
 CaptureOutcome CaptureTemplate(const std::wstring& folder, int waitSeconds,
                                const std::function<void(int milliseconds)>& sleep);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "aim/template_capture.h"
 #include "aim/templates.h"
 #include "platform/win32/handles.h"
 
@@ -67,6 +68,34 @@ void LoadTemplates(HMODULE module, int firstResourceId, const std::wstring& fold
         if (auto bytes = ReadSmallFile(path, kMaxTemplateFileBytes))
             if (auto image = DecodeTemplate(kind, *bytes)) surfaces.templates[kind] = std::move(*image);
     }
+}
+
+std::shared_ptr<const Image> ScaledTemplateFiles::Find(int kind, int width, int height) {
+    if (folder_.empty() || !ScaledTemplateSize(kind, width, height)) return next_ ? next_->Find(kind, width, height) : nullptr;
+    Entry& e = entries_[{kind, width, height}];
+    const ULONGLONG now = GetTickCount64();
+    if (!e.looked || now - e.lookedAt >= 1000) {
+        e.looked = true;
+        e.lookedAt = now;
+        const std::wstring path = folder_ + ScaledTemplateRelativePath(kind, width, height);
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+            e = Entry{nullptr, FILETIME{}, false, true, now};
+        } else if (!e.exists || CompareFileTime(&data.ftLastWriteTime, &e.written) != 0) {
+            e.exists = true;
+            e.written = data.ftLastWriteTime;
+            e.picture = nullptr;
+            if (auto bytes = ReadSmallFile(path, kMaxTemplateFileBytes))
+                if (auto image = DecodeScaledTemplate(kind, width, height, *bytes))
+                    e.picture = std::make_shared<const Image>(std::move(*image));
+        }
+    }
+    if (e.picture) return e.picture;
+    return next_ ? next_->Find(kind, width, height) : nullptr;
+}
+
+int ScaledTemplateFiles::LearnedPercent(int kind, int width, int height) {
+    return next_ ? next_->LearnedPercent(kind, width, height) : 0;
 }
 
 }  // namespace qjx::win32

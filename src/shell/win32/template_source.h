@@ -5,7 +5,10 @@
 #undef Yield
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -26,5 +29,30 @@ std::wstring ModuleFolder(HMODULE module);
 // by `folder`\templates\table<k>.bmp when that file decodes as a template of kind k. A resource or file
 // that does not decode leaves the slot as it was.
 void LoadTemplates(HMODULE module, int firstResourceId, const std::wstring& folder, Surfaces& surfaces);
+
+// The pictures of stretched game windows saved with --capture-template beside the program,
+// `folder`\templates\table<k>_<W>x<H>.bmp. A picture is read when first asked for, so one saved while
+// the aimer runs is used at once, and read again when its file changes; each file is looked at no more
+// than once a second, however often a picture is asked for. `next` (the table learner) answers for a
+// kind and size without a file, and tells how far it has learned.
+class ScaledTemplateFiles final : public qjx::ScaledTables {
+public:
+    explicit ScaledTemplateFiles(std::wstring folder, qjx::ScaledTables* next = nullptr)
+        : folder_(std::move(folder)), next_(next) {}
+    std::shared_ptr<const Image> Find(int kind, int width, int height) override;
+    int LearnedPercent(int kind, int width, int height) override;
+
+private:
+    struct Entry {
+        std::shared_ptr<const Image> picture;
+        FILETIME written{};
+        bool exists = false;
+        bool looked = false;
+        ULONGLONG lookedAt = 0;
+    };
+    std::wstring folder_;
+    qjx::ScaledTables* next_;
+    std::map<std::tuple<int, int, int>, Entry> entries_;
+};
 
 }  // namespace qjx::win32

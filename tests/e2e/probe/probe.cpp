@@ -200,8 +200,10 @@ int wmain(int argc, wchar_t** argv) {
         EnumWindows([](HWND w, LPARAM) -> BOOL { PrintWindow("top", w); return TRUE; }, 0);
         return 0;
     }
-    if (cmd == L"children" && argc >= 3) {  // the child windows of the top-level window with this title
-        HWND top = FindWindowW(nullptr, argv[2]);
+    // The child windows of the top-level window with this title (and this class, when a fourth argument
+    // names one: a message box of a program shares the program's title).
+    if (cmd == L"children" && argc >= 3) {
+        HWND top = FindWindowW(argc >= 4 ? argv[3] : nullptr, argv[2]);
         if (!top) return Fail("no such window");
         PrintWindow("top", top);
         EnumChildWindows(top, [](HWND w, LPARAM) -> BOOL { PrintWindow("child", w); return TRUE; }, 0);
@@ -255,8 +257,8 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"keys" && argc >= 3) {  // a plain focused window; prints the key codes it is sent
         return KeyWindow(_wtoi(argv[2]));
     }
-    if (cmd == L"close" && argc >= 3) {  // asks the window to close, as the task bar does
-        HWND top = FindWindowW(nullptr, argv[2]);
+    if (cmd == L"close" && argc >= 3) {  // asks the window (title, optional class) to close, as the task bar does
+        HWND top = FindWindowW(argc >= 4 ? argv[3] : nullptr, argv[2]);
         if (!top) return Fail("no such window");
         PostMessageW(top, WM_CLOSE, 0, 0);
         return 0;

@@ -168,7 +168,7 @@ StandinGame::~StandinGame() {
 }
 
 bool StandinGame::Render() {
-    const Image image = RenderTable(options_.scene);
+    const Image image = RenderStretched(options_.scene, options_.scalePercent);
     if (!dc_) dc_.reset(CreateCompatibleDC(nullptr));
     if (!dc_) return false;
     BITMAPINFO info{};

@@ -1,6 +1,6 @@
 #pragma once
 // The stand-in game's windows: a borderless window titled like the served game that shows the renderer's
-// picture pixel for pixel, an optional hidden auxiliary window of the same process, or instead a plain
+// picture pixel for pixel (stretched by --scale like a scaled desktop stretches the game), an optional hidden auxiliary window of the same process, or instead a plain
 // window that covers part of the screen.
 #include <windows.h>
 

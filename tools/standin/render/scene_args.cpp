@@ -51,6 +51,28 @@ std::string Hex(Colour c) {
 
 }  // namespace
 
+std::optional<int> ParseScalePercent(std::string_view text) {
+    const std::size_t dot = text.find('.');
+    const std::string_view whole = text.substr(0, dot);
+    const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    if (whole.empty() || whole.size() > 1 || fraction.size() > 2 || (dot != std::string_view::npos && fraction.empty()))
+        return std::nullopt;
+    int percent = 0;
+    for (const char c : whole) {
+        if (c < '0' || c > '9') return std::nullopt;
+        percent = percent * 10 + (c - '0');
+    }
+    percent *= 100;
+    int place = 10;
+    for (const char c : fraction) {
+        if (c < '0' || c > '9') return std::nullopt;
+        percent += (c - '0') * place;
+        place /= 10;
+    }
+    if (percent < 100 || percent > 400) return std::nullopt;
+    return percent;
+}
+
 std::vector<std::string> SplitTokens(std::string_view text) {
     std::vector<std::string> tokens;
     std::string current;
@@ -143,6 +165,11 @@ std::optional<std::string> ApplyTokens(const std::vector<std::string>& tokens, L
         } else if (name == "--play-log") {
             if (runtime) return bad("only on the command line");
             options.playLog = std::string(value);
+        } else if (name == "--scale") {
+            if (runtime) return bad("only on the command line");
+            const auto percent = ParseScalePercent(value);
+            if (!percent) return bad("expects a scale from 1 to 4, such as 1.25");
+            options.scalePercent = *percent;
         } else if (name == "--scene") {
             if (runtime) return bad("only on the command line");
             options.sceneFiles.emplace_back(value);

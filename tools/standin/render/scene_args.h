@@ -10,6 +10,8 @@
 //   --minimized           start minimised                       (command line only)
 //   --aux                 also own a hidden auxiliary window      (command line only)
 //   --blocker X,Y,W,H     show a plain covering window instead    (command line only)
+//   --scale S             show the window stretched by S (1 to 4, e.g. 1.25) with bilinear filtering, as a
+//                         desktop scaled to S * 100 % shows a program that is not DPI-aware (command line only)
 //   --scene FILE          read more tokens from FILE               (command line only)
 //   --play SEED           play a scripted game on the felt cloth   (command line only)
 //   --step-ms N           the game's balls move every N ms (3000)  (command line only)
@@ -35,6 +37,7 @@ struct LaunchOptions {
     bool minimized = false;
     bool aux = false;
     std::optional<Rect> blocker;  // left, top, right, bottom
+    int scalePercent = 100;       // the display scale the window is stretched by
     std::vector<std::string> sceneFiles;
     bool send = false;                   // hand `sendTokens` to the running stand-in
     std::vector<std::string> sendTokens;
@@ -56,6 +59,9 @@ std::optional<std::string> ApplyTokens(const std::vector<std::string>& tokens, L
 // A scene line for a running window: the scene is replaced by a fresh one of the same kind (unless the
 // line names another) with only the line's balls; --at moves the window.
 std::optional<std::string> ApplySceneLine(std::string_view line, LaunchOptions& options);
+
+// "1.25" as 125: a scale from 1 to 4 with at most two decimals, as a whole percentage; nothing otherwise.
+std::optional<int> ParseScalePercent(std::string_view text);
 
 // Writes `scene` back as tokens that ApplyTokens reads into an equal scene.
 std::string FormatScene(const Scene& scene);

@@ -230,4 +230,54 @@ Image RenderTemplate(int kind) {
     return out;
 }
 
+int StretchedSide(int side, int scalePercent) {
+    return int((std::int64_t(side) * scalePercent + 50) / 100);
+}
+
+Image StretchBilinear(const Image& source, int width, int height) {
+    Image out(width, height);
+    if (source.width <= 0 || source.height <= 0 || width <= 0 || height <= 0) return out;
+    // The source position of a target pixel's centre, in 1/256 pixel: ((2X + 1) * sw / dw - 1) / 2, floored
+    // and kept on the picture.
+    auto sourceAt = [](int target, int sourceSide, int targetSide) {
+        const std::int64_t num = (2 * std::int64_t(target) + 1) * sourceSide - targetSide;
+        std::int64_t at = num * 256;
+        const std::int64_t den = 2 * std::int64_t(targetSide);
+        at = at >= 0 ? at / den : -((-at + den - 1) / den);
+        return std::clamp<std::int64_t>(at, 0, std::int64_t(sourceSide - 1) * 256);
+    };
+    for (int y = 0; y < height; ++y) {
+        const std::int64_t v = sourceAt(y, source.height, height);
+        const int y0 = int(v >> 8), y1 = std::min(y0 + 1, source.height - 1);
+        const std::uint32_t fy = std::uint32_t(v & 255);
+        for (int x = 0; x < width; ++x) {
+            const std::int64_t u = sourceAt(x, source.width, width);
+            const int x0 = int(u >> 8), x1 = std::min(x0 + 1, source.width - 1);
+            const std::uint32_t fx = std::uint32_t(u & 255);
+            const Colour c00 = source.At(x0, y0), c10 = source.At(x1, y0);
+            const Colour c01 = source.At(x0, y1), c11 = source.At(x1, y1);
+            const std::uint32_t w00 = (256 - fx) * (256 - fy), w10 = fx * (256 - fy);
+            const std::uint32_t w01 = (256 - fx) * fy, w11 = fx * fy;  // the four sum to 65536
+            Colour c = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const std::uint32_t mixed = ((c00 >> shift) & 0xFF) * w00 + ((c10 >> shift) & 0xFF) * w10 +
+                                            ((c01 >> shift) & 0xFF) * w01 + ((c11 >> shift) & 0xFF) * w11;
+                c |= ((mixed + 32768) >> 16) << shift;
+            }
+            out.At(x, y) = c;
+        }
+    }
+    return out;
+}
+
+Image RenderStretched(const Scene& scene, int scalePercent) {
+    Image img = RenderTable(scene);
+    if (scalePercent == 100) return img;
+    for (const Point p : {kFrameProbe, kKindProbe, kPoolProbe}) {
+        const Colour c = img.At(p.x, p.y);
+        FillRect(img, p.x - 2, p.y - 2, p.x + 3, p.y + 3, c);
+    }
+    return StretchBilinear(img, StretchedSide(img.width, scalePercent), StretchedSide(img.height, scalePercent));
+}
+
 }  // namespace qjx::standin

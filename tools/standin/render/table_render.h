@@ -69,4 +69,22 @@ Image RenderTable(const Scene& scene);
 // down to the bottom rail.
 Image RenderTemplate(int kind);
 
+// Display scaling, as Windows does it for a program that is not DPI-aware: the window is drawn at its own
+// size and the picture stretched by s = scalePercent / 100 with bilinear filtering, so edges blend.
+
+// A side of `side` pixels stretched by s, rounded to the nearest pixel.
+int StretchedSide(int side, int scalePercent);
+
+// `source` stretched to `width` x `height` with bilinear filtering: each target pixel's centre is mapped
+// back onto the source, and the four source pixels around it are mixed by their distances (weights in
+// 1/256 steps, each channel rounded). An area of one colour stays exactly that colour.
+Image StretchBilinear(const Image& source, int width, int height);
+
+// The whole game window as a display stretched by `scalePercent` shows it. The game keeps a few pixels of
+// one colour around each probe point, so the stretched probe pixels and their neighbours keep the exact
+// colour; before the stretch the stand-in widens each probe point to a 5 x 5 patch of its colour (two
+// logical pixels either way reach every source pixel a physical neighbour of the probe blends, at any
+// scale from 1 up). At 100 % this is RenderTable.
+Image RenderStretched(const Scene& scene, int scalePercent);
+
 }  // namespace qjx::standin

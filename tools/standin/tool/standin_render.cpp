@@ -1,6 +1,8 @@
 // Makes the stand-in's pictures as files:
 //   standin_render --write-templates DIR     writes DIR/table1.bmp .. DIR/table4.bmp
-//   standin_render --render SCENEFILE OUT    renders the scene in SCENEFILE (stand-in tokens) to OUT.bmp
+//   standin_render --render SCENEFILE OUT [SCALE]
+//                                            renders the scene in SCENEFILE (stand-in tokens) to OUT.bmp,
+//                                            stretched by SCALE (e.g. 1.5) as a scaled desktop shows it
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -19,7 +21,7 @@ bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) 
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: standin_render --write-templates DIR | --render SCENEFILE OUT.bmp\n");
+    std::fprintf(stderr, "usage: standin_render --write-templates DIR | --render SCENEFILE OUT.bmp [SCALE]\n");
     return 2;
 }
 
@@ -37,7 +39,9 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (argc == 4 && std::string(argv[1]) == "--render") {
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--render") {
+        const auto percent = argc == 5 ? ParseScalePercent(argv[4]) : std::optional<int>(100);
+        if (!percent) return Usage();
         std::ifstream in(argv[2], std::ios::binary);
         if (!in) {
             std::fprintf(stderr, "cannot read %s\n", argv[2]);
@@ -49,7 +53,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", error->c_str());
             return 1;
         }
-        if (!WriteFile(argv[3], qjx::EncodeBmp24(RenderTable(options.scene)))) {
+        if (!WriteFile(argv[3], qjx::EncodeBmp24(RenderStretched(options.scene, *percent)))) {
             std::fprintf(stderr, "cannot write %s\n", argv[3]);
             return 1;
         }
