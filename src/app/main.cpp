@@ -5,6 +5,8 @@
 #undef Yield
 #include <commctrl.h>
 
+#include <vector>
+
 #include "aim/aim_tracker.h"
 #include "input/hotkeys.h"
 #include "input/win32/hotkey_window.h"
@@ -15,6 +17,8 @@
 #include "platform/win32/screen_capture.h"
 #include "resource.h"
 #include "core/app_context.h"
+#include "core/notices.h"
+#include "platform/overlay_free_screen.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/overlay.h"
 #include "shell/win32/settings_store.h"
@@ -59,11 +63,20 @@ public:
 private:
     void StartFeatures() {
         overlay_.Create(instance_);
+        // Once, before any copy is read: can the system leave the overlay out of copies? The marker is
+        // drawn over a corner of QJX's own window, which has just been shown.
+        RECT own{};
+        GetWindowRect(main_.Handle(), &own);
+        overlay_.VerifyLeftOutOfCopies(screen_, Rect{own.left + 8, own.top + 40, own.left + 24, own.top + 56});
+        cursor_.AttachNotices(&notices_);
         main_.RestoreOptions();
         main_.ShowMainPage();
         main_.StartTrackingTimer();
         InstallMouseHook(context_);
-        for (const HotkeyDef& key : kAimHotkeys) RegisterAimHotkey(context_, main_.Handle(), key.id, key.vk);
+        std::vector<int> taken;
+        for (const HotkeyDef& key : kAimHotkeys)
+            if (!RegisterAimHotkey(context_, main_.Handle(), key.id, key.vk)) taken.push_back(key.vk);
+        TellStartup(notices_, state_.MouseHookHandle, taken);
     }
 
     // Each step is attempted even if the one before failed; then the process ends at once, so no
@@ -90,7 +103,12 @@ private:
     SettingsStore store_{kSettingsKey};
     MainWindow main_{store_};
     Surfaces surfaces_;
-    Platform platform_{desktop_, screen_, pump_, cursor_, overlay_, main_, main_, surfaces_};
+    Notices notices_{main_};
+    // Every screen read of the core goes through these: none of them sees the overlay's own pixels.
+    OverlayFreeScreen overlayFreeScreen_{screen_, desktop_, &overlay_};
+    OverlayFreeDesktop overlayFreeDesktop_{desktop_, overlayFreeScreen_};
+    Platform platform_{overlayFreeDesktop_, overlayFreeScreen_, pump_,    cursor_,  overlay_,
+                       main_,               main_,              surfaces_, &notices_};
     AppContext context_{state_, platform_};
 };
 

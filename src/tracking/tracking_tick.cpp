@@ -1,5 +1,6 @@
 #include "tracking/tracking_tick.h"
 
+#include "core/notices.h"
 #include "tracking/game_locator.h"
 #include "tracking/table_classifier.h"
 
@@ -35,6 +36,7 @@ void Layout(AimState& state, Platform& platform) {
 void TrackingTick(AimState& state, Platform& platform) {
     Desktop& desktop = platform.desktop;
     FindGameProcess(state, desktop);
+    TellGameRights(platform.notices, desktop, state.GameProcessId);
     if (state.GameProcessId == 0) return StopTracking(platform, L"状态：游戏未启动");
     if (!GameNotMinimized(desktop)) return StopTracking(platform, L"状态：游戏处于最小化");
 
