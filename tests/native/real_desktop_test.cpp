@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <string>
 #include <utility>
 
 #include "aim/ball_locator.h"
@@ -358,6 +361,16 @@ TEST(Minimised, AWindowTheSystemReportsMinimisedIsMinimisedWhereverItIsParked) {
     TrackingTick(w.state, w.platform);
     EXPECT_EQ(w.shell.status, L"状态：游戏处于最小化");
     EXPECT_FALSE(w.shell.trackerEnabled);
+}
+
+// Windows 8.1 and Windows 10 before 1607 read only <dpiAware>; later systems <dpiAwareness>. Both ask for
+// per-monitor awareness, so QJX reads the screen and moves the cursor in physical pixels everywhere.
+TEST(Manifest, DeclaresPerMonitorAwarenessBothWays) {
+    std::ifstream in(std::string(QJX_SOURCE_DIR) + "/src/app/QJX.manifest");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text.find(">true/pm</dpiAware>"), std::string::npos);
+    EXPECT_NE(text.find(">PerMonitorV2,PerMonitor</dpiAwareness>"), std::string::npos);
 }
 
 TEST(MouseHookNotes, OnlyButtonReleasesAreNotedForTheMessageLoop) {
