@@ -71,6 +71,13 @@ LRESULT CALLBACK CounterProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(w, m, wp, lp);
 }
 
+// Installed before the program's hook, so the system calls it after the program's has passed the event on.
+std::atomic<bool> g_rightUpPassedOn{false};
+LRESULT CALLBACK LastHook(int code, WPARAM wp, LPARAM lp) noexcept {
+    if (code >= 0 && wp == WM_RBUTTONUP) g_rightUpPassedOn = true;
+    return CallNextHookEx(nullptr, code, wp, lp);
+}
+
 void SendClick(DWORD down, DWORD up) {
     INPUT in[2]{};
     in[0].type = in[1].type = INPUT_MOUSE;
@@ -129,12 +136,15 @@ TEST(HookModal, ClicksReachAnotherWindowWhileTheWarningOpenedByARightButtonAimIs
     SetCursorPos(800, 575);  // the real cursor over the other window
     test::PumpFor(200);
 
+    HHOOK last = SetWindowsHookExW(WH_MOUSE_LL, LastHook, GetModuleHandleW(nullptr), 0);
+    ASSERT_NE(last, nullptr);
     InstallMouseHook(ctx);
     ASSERT_NE(world.state.MouseHookHandle, 0u);
 
     struct Seen {
         bool boxOpened = false;
         bool boxStillOpen = false;
+        bool rightUpPassedOn = false;
         long rightUps = -1, downs = -1, ups = -1;
         double milliseconds = -1;
     } seen;
@@ -161,6 +171,7 @@ TEST(HookModal, ClicksReachAnotherWindowWhileTheWarningOpenedByARightButtonAimIs
             seen.downs = counter.downs;
             seen.ups = counter.ups;
             seen.boxStillOpen = IsWindow(box) != FALSE;
+            seen.rightUpPassedOn = g_rightUpPassedOn;
             PostMessageW(box, WM_CLOSE, 0, 0);
         }
         done = true;
@@ -172,6 +183,7 @@ TEST(HookModal, ClicksReachAnotherWindowWhileTheWarningOpenedByARightButtonAimIs
     player.join();
     test::PumpFor(300);
     RemoveMouseHook(world.state);
+    UnhookWindowsHookEx(last);
     counter.stop = true;
     owner.join();
     g_counter = nullptr;
@@ -181,6 +193,7 @@ TEST(HookModal, ClicksReachAnotherWindowWhileTheWarningOpenedByARightButtonAimIs
     ASSERT_TRUE(seen.boxOpened) << "the right-button aim led to the warning box";
     EXPECT_EQ(shell.warnings, 1);
     EXPECT_TRUE(seen.boxStillOpen);
+    EXPECT_TRUE(seen.rightUpPassedOn) << "the program's hook returned before the aim and its box";
     EXPECT_EQ(seen.rightUps, 1) << "the right release that started the aim reached the window";
     EXPECT_EQ(seen.downs, kClicks);
     EXPECT_EQ(seen.ups, kClicks);
