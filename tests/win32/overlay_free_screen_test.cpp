@@ -118,9 +118,15 @@ TEST_F(OverlayFreeScreenTest, PixelsJustClearedAreNotRead) {
     DrawAim(200, 150);
     overlay.Clear();
     UpdateWindow(overlay.Handle());  // the cleared picture is on the surface; the screen may lag behind
+    const auto before = screen.counts();
     Image copy;
     ASSERT_TRUE(screen.Capture(Around(200, 150, 20), copy));
     EXPECT_EQ(Count(copy, kGame), int(copy.pixels.size()));
+    EXPECT_EQ(screen.counts().checked, before.checked + 1) << "the copy was checked at the pixels just cleared";
+    EXPECT_EQ(screen.counts().withdrawn, before.withdrawn) << "nothing drawn there: the overlay stayed";
+    // Once a copy has shown them gone, the next copy there is a plain one.
+    ASSERT_TRUE(screen.Capture(Around(200, 150, 20), copy));
+    EXPECT_EQ(screen.counts().plain, before.plain + 1);
 }
 
 TEST_F(OverlayFreeScreenTest, AProbePixelUnderADrawingReadsTheGame) {

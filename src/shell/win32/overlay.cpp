@@ -53,7 +53,7 @@ constexpr DWORD kExcludeFromCapture = 0x11;  // WDA_EXCLUDEFROMCAPTURE, Windows 
 constexpr DWORD kDisplayAffinityNone = 0x00;
 constexpr DWORD kExcludeFromCaptureBuild = 19041;
 
-// A DIB pixel (0x00RRGGBB as a value) as a platform colour 0x00BBGGRR, and back.
+// A DIB pixel (0x00RRGGBB as a value) as a platform colour 0x00BBGGRR.
 Colour ToColour(std::uint32_t pixel) { return ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu); }
 
 long long NowMilliseconds() {
@@ -246,18 +246,25 @@ void OverlayWindow::ResizeImage(int width, int height) noexcept {
             std::memcpy(bits + std::size_t(y) * width, bits_ + std::size_t(y) * imageWidth_, std::size_t(keepW) * 4);
     }
 
-    // The surface keeps its top-left part too; what is cut off leaves the screen.
-    std::vector<std::uint32_t> painted(bits ? std::size_t(width) * height : 0, kKeyPixel);
-    for (int y = 0; y < imageHeight_; ++y)
+    // The surface keeps its top-left part too; what is cut off leaves the screen. Without the memory to
+    // keep track, the surface is taken for empty from here on (PaintTracked() is false).
+    std::vector<std::uint32_t> painted;
+    try {
+        painted.assign(bits ? std::size_t(width) * height : 0, kKeyPixel);
+    } catch (...) {
+        painted.clear();
+    }
+    const bool kept = PaintTracked();
+    for (int y = 0; kept && y < imageHeight_; ++y)
         for (int x = 0; x < imageWidth_; ++x) {
             const std::uint32_t old = painted_[std::size_t(y) * imageWidth_ + x];
-            if (x < width && y < height && bits)
+            if (x < width && y < height && !painted.empty())
                 painted[std::size_t(y) * width + x] = old;
             else if (old != kKeyPixel && visible_)
                 AddLingering(origin_.x + x, origin_.y + y, old);
         }
     painted_ = std::move(painted);
-    paintedBounds_ = bits ? Clip(paintedBounds_, width, height) : RECT{};
+    paintedBounds_ = painted_.empty() ? RECT{} : Clip(paintedBounds_, width, height);
 
     selection_.reset();
     Free(bitmap_);
@@ -387,8 +394,12 @@ void OverlayWindow::PurgeLingering() noexcept {
 
 // After a paint of `paint` (client coordinates) the surface holds the image there: every pixel that
 // changed from a drawn colour has left the surface, but the screen may show it a moment longer.
+bool OverlayWindow::PaintTracked() const noexcept {
+    return !painted_.empty() && painted_.size() == std::size_t(imageWidth_) * std::size_t(imageHeight_);
+}
+
 void OverlayWindow::Repainted(const RECT& paint) noexcept {
-    if (!bits_ || painted_.size() != std::size_t(imageWidth_) * imageHeight_) return;
+    if (!bits_ || !PaintTracked()) return;
     GdiFlush();
     RECT scope{};
     UnionRect(&scope, &paintedBounds_, &drawn_);
@@ -422,7 +433,7 @@ void OverlayWindow::Repainted(const RECT& paint) noexcept {
 
 // Everything the surface shows has left the screen at its old place.
 void OverlayWindow::PaintedToLingering() noexcept {
-    if (IsEmpty(paintedBounds_) || painted_.empty()) return;
+    if (IsEmpty(paintedBounds_) || !PaintTracked()) return;
     for (int y = paintedBounds_.top; y < paintedBounds_.bottom; ++y)
         for (int x = paintedBounds_.left; x < paintedBounds_.right; ++x) {
             const std::uint32_t p = painted_[std::size_t(y) * imageWidth_ + x];
@@ -466,7 +477,7 @@ OverlayWindow::Presence OverlayWindow::PresenceIn(const Rect& r) {
 
 bool OverlayWindow::MayHoldOverlayPixels(const Rect& r, const Image& copy) {
     if (copy.width != r.Width() || copy.height != r.Height()) return false;
-    if (visible_ && !IsEmpty(paintedBounds_)) {
+    if (visible_ && !IsEmpty(paintedBounds_) && PaintTracked()) {
         const long long top = std::max<long long>(paintedBounds_.top, (long long)r.top - origin_.y);
         const long long bottom = std::min<long long>(paintedBounds_.bottom, (long long)r.bottom - origin_.y);
         const long long left = std::max<long long>(paintedBounds_.left, (long long)r.left - origin_.x);

@@ -80,6 +80,7 @@ private:
     void Drew(const RECT& touched) noexcept;
     // Screen-side bookkeeping: what the surface shows, and what has just left it.
     void Repainted(const RECT& paint) noexcept;
+    bool PaintTracked() const noexcept;
     void PositionChanged() noexcept;
     void PaintedToLingering() noexcept;
     void AddLingering(int x, int y, std::uint32_t pixel) noexcept;
