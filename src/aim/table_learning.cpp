@@ -219,6 +219,20 @@ std::wstring LearningNotice(const TableLearning& learning, const AimState& state
     return key ? learning.Notice(*key) : std::wstring();
 }
 
+const wchar_t kLearningAdvice[] =
+    L"QJX 正在从游戏画面学习空球桌的样子：请照常打球，并把 QJX 的窗口放在游戏窗口旁边。学好之前可能找不到球；"
+    L"想立即使用，可在空球桌时运行 QJX.exe --capture-template。";
+
+void TellLearning(Notices* notices, const TableLearning& learning, const AimState& state, Surfaces& surfaces,
+                  bool tableInView) {
+    if (!notices) return;
+    std::wstring text = tableInView ? LearningNotice(learning, state, surfaces) : std::wstring();
+    // The notice line puts its own prefix before all its reasons.
+    const std::wstring_view prefix = kNoticePrefix;
+    if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+    notices->Set(NoticeReason::Learning, std::move(text), kLearningAdvice);
+}
+
 void LearnedScaledTables::Refresh(const LearnKey& key) {
     auto picture = learning_.InUse(key);
     if (picture) inUse_[key] = std::make_shared<const Image>(std::move(*picture));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "aim/table_learner.h"
+#include "core/notices.h"
 #include "platform/ports.h"
 #include "platform/types.h"
 #include "core/aim_state.h"
@@ -136,6 +137,13 @@ LearnTickResult LearnAfterTick(TableLearning& learning, const AimState& state, P
 // table and window the last tracking tick saw; a stretched window also says its scale, until there is a
 // picture for it (learned, or captured in `surfaces`).
 std::wstring LearningNotice(const TableLearning& learning, const AimState& state, Surfaces& surfaces);
+
+// What the notice line says of learning after a tracking tick: the progress (and a stretched window's scale)
+// while the table in view is being learned; nothing when no table is in view (`tableInView` false: no game,
+// minimised, covered or unrecognised) or its picture is ready.
+void TellLearning(Notices* notices, const TableLearning& learning, const AimState& state, Surfaces& surfaces,
+                  bool tableInView);
+extern const wchar_t kLearningAdvice[];
 
 // The learned pictures of stretched game windows, as the locator asks for them. Making a learned picture
 // takes milliseconds, so the one in use for each key is kept here and refreshed only when it changes.

@@ -5,6 +5,8 @@
 #undef Yield
 #include <commctrl.h>
 
+#include <vector>
+
 #include "aim/aim_tracker.h"
 #include "input/hotkeys.h"
 #include "input/win32/hotkey_window.h"
@@ -15,6 +17,8 @@
 #include "platform/win32/screen_capture.h"
 #include "resource.h"
 #include "core/app_context.h"
+#include "core/notices.h"
+#include "platform/overlay_free_screen.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/overlay.h"
 #include "shell/win32/settings_store.h"
@@ -41,7 +45,8 @@ public:
         MainWindow::Events events;
         events.trackingTick = [this] {
             TrackingTick(state_, platform_);
-            learning_.AfterTrackingTick(state_, platform_, screen_, overlay_.Handle());
+            learning_.AfterTrackingTick(state_, platform_, overlayFreeScreen_, overlay_.Handle());
+            TellLearning(&notices_, learning_.Learning(), state_, surfaces_, main_.TrackerRunning());
         };
         events.trackerTick = [this] { TrackerTick(state_, platform_); };
         events.exit = [this] { ExitProgram(); };
@@ -65,11 +70,20 @@ public:
 private:
     void StartFeatures() {
         overlay_.Create(instance_);
+        // Once, before any copy is read: can the system leave the overlay out of copies? The marker is
+        // drawn over a corner of QJX's own window, which has just been shown.
+        RECT own{};
+        GetWindowRect(main_.Handle(), &own);
+        overlay_.VerifyLeftOutOfCopies(screen_, Rect{own.left + 8, own.top + 40, own.left + 24, own.top + 56});
+        cursor_.AttachNotices(&notices_);
         main_.RestoreOptions();
         main_.ShowMainPage();
         main_.StartTrackingTimer();
         InstallMouseHook(context_);
-        for (const HotkeyDef& key : kAimHotkeys) RegisterAimHotkey(context_, main_.Handle(), key.id, key.vk);
+        std::vector<int> taken;
+        for (const HotkeyDef& key : kAimHotkeys)
+            if (!RegisterAimHotkey(context_, main_.Handle(), key.id, key.vk)) taken.push_back(key.vk);
+        TellStartup(notices_, state_.MouseHookHandle, taken);
     }
 
     // Each step is attempted even if the one before failed; then the process ends at once, so no
@@ -99,7 +113,12 @@ private:
     TableLearningHost learning_{LearnedTablesFolder()};
     // Pictures of a stretched game window's table: saved captures first, then what the learner has learned.
     ScaledTemplateFiles scaledTables_{ModuleFolder(instance_), &learning_.Scaled()};
-    Platform platform_{desktop_, screen_, pump_, cursor_, overlay_, main_, main_, surfaces_};
+    Notices notices_{main_};
+    // Every screen read of the core goes through these: none of them sees the overlay's own pixels.
+    OverlayFreeScreen overlayFreeScreen_{screen_, desktop_, &overlay_};
+    OverlayFreeDesktop overlayFreeDesktop_{desktop_, overlayFreeScreen_};
+    Platform platform_{overlayFreeDesktop_, overlayFreeScreen_, pump_,    cursor_,  overlay_,
+                       main_,               main_,              surfaces_, &notices_};
     AppContext context_{state_, platform_};
 };
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,19 @@ public:
     virtual bool WindowRect(WindowHandle window, Rect& rect) = 0;
     // One screen pixel as 0x00BBGGRR; kInvalidColour outside the screen.
     virtual Colour ScreenPixel(int x, int y) = 0;
+    // True when the system reports the window minimised (wherever it has parked it).
+    virtual bool WindowMinimised(WindowHandle) { return false; }
+    // How far QJX reaches into a process: whether it can be opened for query, whether its token can be
+    // opened, and the token's integrity level where the system tells it (the RID of its mandatory label:
+    // 0x2000 medium, 0x3000 high, ...).
+    struct ProcessReach {
+        bool opened = true;
+        bool tokenOpened = true;
+        std::optional<std::uint32_t> integrity;
+    };
+    virtual ProcessReach ReachOfProcess(std::uint32_t /*processId*/) { return {}; }
+    // The integrity level of QJX's own process, when it can be read.
+    virtual std::optional<std::uint32_t> OwnIntegrity() { return std::nullopt; }
 };
 
 // Copies screen pixels into `into`, resized to the rectangle. Pixels off the screen read as black (0), as a
@@ -35,6 +49,32 @@ class ScreenCapture {
 public:
     virtual ~ScreenCapture() = default;
     virtual bool Capture(const Rect& screenRect, Image& into) = 0;
+};
+
+// What a screen copy must know of the overlay so that it never reads the overlay's own pixels, whether
+// the system leaves layered windows out of copies or not. Screen rectangles are right/bottom exclusive.
+class OverlayPixels {
+public:
+    enum class Presence {
+        None,       // no pixel of the overlay is on the screen in the rectangle, nor can still be
+        Lingering,  // none is shown there now, but some that were may not yet have left the screen
+        Shown,      // the overlay shows drawn pixels there
+    };
+    virtual ~OverlayPixels() = default;
+    // True once the system is known to leave the overlay out of every screen copy.
+    virtual bool LeftOutOfCopies() const = 0;
+    virtual Presence PresenceIn(const Rect& screenRect) = 0;
+    // Whether `copy`, just taken of `screenRect`, holds a value that may be one of the overlay's pixels.
+    virtual bool MayHoldOverlayPixels(const Rect& screenRect, const Image& copy) = 0;
+    // Takes the overlay off the screen, and puts it back as it was.
+    virtual void Withdraw() = 0;
+    virtual void Restore() = 0;
+    // Lets the screen catch up in `screenRect` (the windows beneath repaint what the overlay left): before
+    // the first copy (attempt 0) and before each copy taken again. False once waiting longer is pointless;
+    // a pixel that then still shows the overlay's colour is taken to be the screen's own.
+    virtual bool AwaitScreen(const Rect& screenRect, int attempt) = 0;
+    // A copy of `screenRect` showed none of the overlay's pixels: what had left the screen there is gone.
+    virtual void ConfirmClean(const Rect& screenRect) = 0;
 };
 
 // Lets the window message loop run: timers, hook calls and hotkeys may be handled inside.
@@ -97,6 +137,9 @@ public:
     virtual void SetStatus(const std::wstring& text) = 0;
     virtual void SetTrackerEnabled(bool enabled) = 0;  // the 500 ms tracker timer
     virtual void SetMainVisible(bool visible) = 0;
+    // The notice line under the status line: `text` begins with "提示：" or is empty (line hidden);
+    // `tooltip` says what to do.
+    virtual void SetNotice(const std::wstring& /*text*/, const std::wstring& /*tooltip*/) {}
     // Restores and shows the main window, makes it topmost, shows the non-green cloth warning and
     // waits for it to be closed, then makes the main window not topmost again.
     virtual void ShowGreenWarning() = 0;
@@ -128,6 +171,8 @@ struct Surfaces {
     ScaledTables* scaledTables = nullptr;  // the pictures of stretched windows; none when null
 };
 
+class Notices;
+
 // Everything the core needs from outside, bundled so a handler takes one argument for it.
 struct Platform {
     Desktop& desktop;
@@ -138,6 +183,8 @@ struct Platform {
     const Options& options;
     Shell& shell;
     Surfaces& surfaces;
+    // The notice line's reasons (core/notices.h); none where nothing is shown to a player.
+    Notices* notices = nullptr;
 };
 
 }  // namespace qjx

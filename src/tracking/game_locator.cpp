@@ -13,7 +13,10 @@ void FindGameProcess(AimState& state, Desktop& desktop) {
 bool GameNotMinimized(Desktop& desktop) {
     Rect rect;  // stays all zeros when there is no window or its rectangle cannot be read
     const WindowHandle window = desktop.FindTopLevelWindow(kGameTitle);
-    if (window != 0) desktop.WindowRect(window, rect);
+    if (window == 0) return true;
+    // The system's own word first: not every system parks a minimised window at -32000 (Wine does not).
+    if (desktop.WindowMinimised(window)) return false;
+    desktop.WindowRect(window, rect);
     return rect.left != kMinimisedLeft;
 }
 

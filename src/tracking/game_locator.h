@@ -16,7 +16,8 @@ inline constexpr std::int32_t kMinimisedLeft = -32000;
 // GameProcessId = the process of the window titled kGameTitle, or 0 when there is none.
 void FindGameProcess(AimState& state, Desktop& desktop);
 
-// False only when the titled window (searched afresh) sits at the minimised position.
+// False only when the titled window (searched afresh) is reported minimised or sits at the minimised
+// position.
 bool GameNotMinimized(Desktop& desktop);
 
 // Measures the top-level windows of `processId` in enumeration order until one is recognised as the

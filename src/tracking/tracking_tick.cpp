@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/notices.h"
 #include "tracking/game_locator.h"
 #include "tracking/table_classifier.h"
 
@@ -81,6 +82,7 @@ bool TableShownNow(const AimState& state, Platform& platform) {
 void TrackingTick(AimState& state, Platform& platform) {
     Desktop& desktop = platform.desktop;
     FindGameProcess(state, desktop);
+    TellGameRights(platform.notices, desktop, state.GameProcessId);
     if (state.GameProcessId == 0) return StopTracking(platform, L"状态：游戏未启动");
     if (!GameNotMinimized(desktop)) return StopTracking(platform, L"状态：游戏处于最小化");
 

@@ -169,6 +169,27 @@ def status_text():
     return None
 
 
+NOTICE_AT = (108, 86)  # the notice line's place on the main page, under the status line
+
+
+def notice_line():
+    """The notice line under the status line: the main page's static text at NOTICE_AT, or None."""
+    kids = children(MAIN_TITLE)
+    if not kids:
+        return None
+    main = kids[0]  # the probe lists the top-level window first
+    for c in kids[1:]:
+        if c.cls.lower() == "static" and (c.left - main.left, c.top - main.top) == NOTICE_AT:
+            return c
+    return None
+
+
+def notice_text():
+    """What the notice line tells a player: its text while shown, "" while hidden."""
+    c = notice_line()
+    return c.text if c and c.visible else ""
+
+
 def _ours(pid):
     """True when the process runs in this run's Wine prefix: other runs on the machine are left alone."""
     try:

@@ -10,8 +10,10 @@ import time
 import unittest
 from pathlib import Path
 
-from qjx_e2e import (BIN, MAIN_TITLE, E2ETestCase, click, close_window, cursor, find_window, move,
-                     pixel, probe, reg_set, status_text, wait_until)
+import aim_model as model
+from qjx_e2e import (BIN, MAIN_TITLE, E2ETestCase, click, close_window, cursor, find_window, key, move,
+                     pixel, probe, reg_set, set_options, status_text, wait_cursor, wait_pixels, wait_until,
+                     windows)
 
 SOURCE = Path(os.environ.get("QJX_SOURCE", Path(__file__).resolve().parents[2]))
 BOX = "QJX"  # the message box has the program's title; no main window exists in this mode
@@ -51,12 +53,16 @@ class CaptureTemplate(E2ETestCase):
         self.addCleanup(lambda: os.environ.__setitem__("QJX_CAPTURE_WAIT_SECONDS", saved) if saved is not None
                         else os.environ.pop("QJX_CAPTURE_WAIT_SECONDS", None))
 
-    def capture(self, timeout=20):
-        """Runs the capture, returns (exit code, texts of its box) once the box is closed."""
+    def capture(self, timeout=20, while_open=None):
+        """Runs the capture, returns (exit code, texts of its box) once the box is closed; `while_open` runs
+        while the box is up."""
         p = self.programs.start(self.exe, "--capture-template")
-        wait_until(lambda: find_window(BOX, visible_only=True), timeout=timeout, what="the message box")
+        wait_until(lambda: any(w.text == BOX and w.cls == "#32770" and w.visible for w in windows()),
+                   timeout=timeout, what="the message box")
         texts = box_text()
-        close_window(BOX)
+        if while_open:
+            while_open()
+        probe("close-box", BOX)
         return p.wait(timeout=15), texts
 
     def test_saves_the_game_window_top_and_names_the_file(self):
@@ -81,6 +87,30 @@ class CaptureTemplate(E2ETestCase):
             self.assertEqual(rows[y][x], pixel(40 + x, 30 + y), (x, y))
         for x, y in balls:
             self.assertNotEqual(rows[y][x], bare[y][x], "the ball is in the picture")
+
+    def test_the_drawings_of_a_qjx_running_beside_it_are_not_in_the_picture(self):
+        ball = (300, 200)
+        table = model.TABLES[3]
+        set_options(trigger_mode=2)
+        self.programs.qjx()  # the build's own QJX.exe, aiming beside the capture
+        self.programs.game("--kind", 3, "--at", "40,30", "--ball", f"{ball[0]},{ball[1]}")
+        wait_until(lambda: status_text() == "状态：8,9球原始窗口", what="the table recognised")
+        aim = model.solve(table, ball)
+        move(40 + ball[0] + 2, 30 + ball[1] + 1)
+        key("F2")
+        wait_cursor((40 + aim.chosen[0], 30 + aim.chosen[1]), what="the cursor on the contact point")
+        wait_pixels((40, 30), model.aim_pixels(table, aim), what="the aim drawn over the game")
+
+        # While the box says which file it wrote, the aim is back on the screen.
+        code, _ = self.capture(while_open=lambda: wait_pixels((40, 30), model.aim_pixels(table, aim),
+                                                              what="the aim drawn again"))
+        self.assertEqual(code, 0)
+        width, height, rows = read_bmp24(self.template)
+        _, _, bare = read_bmp24(SOURCE / "resources" / "templates" / "table3.bmp")
+        # Away from the ball the picture is the bare table: none of the aim's circles and lines.
+        near = lambda x, y: (x - ball[0]) ** 2 + (y - ball[1]) ** 2 <= 15 ** 2
+        stray = [(x, y) for y in range(height) for x in range(width) if rows[y][x] != bare[y][x] and not near(x, y)]
+        self.assertEqual(stray[:5], [])
 
     def test_without_a_game_the_box_says_so_after_the_wait(self):
         os.environ["QJX_CAPTURE_WAIT_SECONDS"] = "4"

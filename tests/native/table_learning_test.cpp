@@ -295,6 +295,36 @@ TEST(TableLearning, AStretchedWindowIsLearnedAtItsSizeAndItsPictureServesTheLoca
     EXPECT_EQ(wrong, 0) << "of " << all << " playing-area pixels";
 }
 
+// The notice line tells the learning progress of the table in view, after the other reasons, and nothing
+// once no table is in view or its picture is ready.
+TEST(TableLearning, TheNoticeLineCarriesTheProgressOfTheTableInView) {
+    fake::World w;
+    Notices notices(w.shell);
+    TableLearning learning;
+    w.state.TableKind = SnookerNormal;
+    w.state.GameWidth = 800;
+    w.state.GameHeight = 600;
+    w.state.GameScalePercent = 100;
+    notices.Set(NoticeReason::HotkeysTaken, HotkeysTakenText({0x71}), kHotkeysTakenAdvice);
+
+    TellLearning(&notices, learning, w.state, w.surfaces, true);
+    EXPECT_EQ(w.shell.notice, L"提示：F2 被其他程序占用；正在学习球桌 0%");
+    EXPECT_NE(w.shell.noticeTooltip.find(kLearningAdvice), std::wstring::npos);
+
+    TellLearning(&notices, learning, w.state, w.surfaces, false);
+    EXPECT_EQ(w.shell.notice, L"提示：F2 被其他程序占用") << "no game in view: nothing is being learned";
+
+    for (int i = 0; i < kLearnMinCount; ++i) learning.Add(SnookerNormal, Flat(800, 462, 0x3C7A52));
+    TellLearning(&notices, learning, w.state, w.surfaces, true);
+    EXPECT_EQ(w.shell.notice, L"提示：F2 被其他程序占用") << "learned";
+
+    w.state.GameWidth = 1200;
+    w.state.GameHeight = 900;
+    w.state.GameScalePercent = 150;
+    TellLearning(&notices, learning, w.state, w.surfaces, true);
+    EXPECT_EQ(w.shell.notice, L"提示：F2 被其他程序占用；游戏窗口缩放 150%，正在学习球桌 0%");
+}
+
 TEST(TableLearning, OnlyATickThatSeesTheWholeUncoveredTableOutsideAnAimLearns) {
     struct Case {
         const char* name;

@@ -3,6 +3,8 @@
 // an overlay that records what is drawn, live options and a shell that records what it was asked.
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@ struct Window {
     std::wstring title;
     Rect rect;
     bool rectReadable = true;
+    bool minimised = false;  // what IsIconic would say, wherever the window is parked
 };
 
 // The screen is an image whose top-left pixel sits at `origin` (negative for monitors left of or above
@@ -29,7 +32,7 @@ public:
     int pixelReads = 0;
 
     Window& Add(std::uint32_t pid, std::wstring title, Rect rect) {
-        windows.push_back({nextHandle_++, pid, std::move(title), rect, true});
+        windows.push_back({nextHandle_++, pid, std::move(title), rect, true, false});
         return windows.back();
     }
     Window* Find(WindowHandle h) {
@@ -70,6 +73,20 @@ public:
         const int sx = x - origin.x, sy = y - origin.y;
         return screen.Contains(sx, sy) ? screen.At(sx, sy) : kInvalidColour;
     }
+    bool WindowMinimised(WindowHandle h) override {
+        const Window* w = Find(h);
+        return w && w->minimised;
+    }
+    // What opening each process for query finds; a process not listed opens with QJX's own level.
+    std::map<std::uint32_t, ProcessReach> reach;
+    std::optional<std::uint32_t> ownIntegrity = 0x2000;  // medium
+    ProcessReach ReachOfProcess(std::uint32_t pid) override {
+        auto it = reach.find(pid);
+        if (it != reach.end()) return it->second;
+        return ProcessReach{true, true, ownIntegrity};
+    }
+    std::optional<std::uint32_t> OwnIntegrity() override { return ownIntegrity; }
+
     bool Capture(const Rect& r, Image& into) override {
         ++captures;
         capturedPixels += std::int64_t(r.Width()) * r.Height();
@@ -159,6 +176,13 @@ public:
     bool mainVisible = true;
     int warnings = 0;
     std::function<void()> duringWarning;  // runs while the modal box is "open"
+    std::wstring notice, noticeTooltip;
+    int noticeChanges = 0;
+    void SetNotice(const std::wstring& text, const std::wstring& tooltip) override {
+        notice = text;
+        noticeTooltip = tooltip;
+        ++noticeChanges;
+    }
     void SetStatus(const std::wstring& t) override { status = t; }
     void SetTrackerEnabled(bool on) override { trackerEnabled = on; }
     void SetMainVisible(bool v) override { mainVisible = v; }

@@ -1,7 +1,7 @@
 // A flood of real mouse events through the program's low-level mouse hook, installed in this process
 // exactly as QJX.exe installs it, over a fake world that shows a stand-in table with a ball under the
-// (fake) cursor, in the right-button mode: every right release runs a whole aim inside the hook and every
-// left release clears it. Two hooks of the test's own bracket the program's: one installed after it
+// (fake) cursor, in the right-button mode: every right release asks for a whole aim and every left release
+// for a clear, both run from the message loop right after the hook has returned. Two hooks of the test's own bracket the program's: one installed after it
 // (called first) takes the time and passes the event on, one installed before it (called last) takes the
 // time again and checks the event arrived as it was sent. A window of the test's own under the cursor
 // counts the button events that reach it, which must be all of them, unchanged. The times are printed,
@@ -50,11 +50,24 @@ Kind KindOf(WPARAM message) {
     }
 }
 
+// The fake cursor stays on the ball: every aim the hook asks for finds it, and each one places the cursor
+// once (counted), whenever the message loop gets to it.
+class BallCursor final : public qjx::Cursor {
+public:
+    Point at;
+    long placed = 0;
+    Point Position() override { return at; }
+    void MoveTo(int, int) override { ++placed; }
+};
+
 // Everything the test's hooks and window share. Low-level hook procedures receive no user data, so they
 // reach it through one pointer; all of them run on the test's main thread.
 struct Flood {
     fake::World world;
-    AppContext ctx{world.state, world.platform};
+    BallCursor cursor;
+    Platform platform{world.desktop, world.desktop, world.pump,  cursor,         world.overlay,
+                      world.options, world.shell,   world.surfaces};
+    AppContext ctx{world.state, platform};
     Point ball;  // screen point of the ball in the fake world
     POINT target{};  // where the real cursor is sent, the counting window's centre (screen)
     LARGE_INTEGER frequency{};
@@ -64,8 +77,6 @@ struct Flood {
     long seenByLast[kKinds] = {};
     long moved = 0;           // events whose point differs from where they were sent
     long injectedFlagLost = 0;
-    long aimsMissing = 0;     // right releases after which the program's hook had not aimed
-    long aims = 0;
     // What reached the window.
     long windowButtons[kKinds] = {};
     long windowElsewhere = 0;
@@ -96,13 +107,6 @@ LRESULT CALLBACK LastHook(int code, WPARAM wp, LPARAM lp) noexcept {
         const auto* info = reinterpret_cast<const MSLLHOOKSTRUCT*>(lp);
         if (info->pt.x != f.target.x || info->pt.y != f.target.y) ++f.moved;
         if (!(info->flags & LLMHF_INJECTED)) ++f.injectedFlagLost;
-        if (kind == kRightUp) {
-            // The program's hook ran just before this one and, in the right-button mode, aimed at the
-            // ball under the fake cursor.
-            if (f.world.state.AimShown) ++f.aims;
-            else ++f.aimsMissing;
-        }
-        if (kind == kLeftUp) f.world.cursor.position = f.ball;  // back onto the ball for the next aim
     }
     return CallNextHookEx(nullptr, code, wp, lp);
 }
@@ -154,7 +158,7 @@ struct HookFlood : ::testing::Test {
         TrackingTick(flood.world.state, flood.world.platform);
         ASSERT_EQ(flood.world.state.TableKind, SnookerNormal);
         flood.ball = {400, 250};
-        flood.world.cursor.position = flood.ball;
+        flood.cursor.at = flood.ball;
         g_flood = &flood;
 
         WNDCLASSW wc{};
@@ -195,7 +199,8 @@ struct HookFlood : ::testing::Test {
         for (auto& v : f.micros) v.clear();
         for (long& n : f.seenByLast) n = 0;
         for (long& n : f.windowButtons) n = 0;
-        f.moved = f.injectedFlagLost = f.aims = f.aimsMissing = f.windowElsewhere = 0;
+        f.moved = f.injectedFlagLost = f.windowElsewhere = 0;
+        f.cursor.placed = 0;
     }
 
     // Sends moves with, every `cycle` events, a right click (an aim) and a left click (a clear), all at
@@ -290,9 +295,10 @@ TEST_F(HookFlood, EveryEventPassesUnchangedAndTheHookKeepsAiming) {
     EXPECT_GE(sent[kMove], 1000);
     EXPECT_EQ(f.moved, 0);
     EXPECT_EQ(f.injectedFlagLost, 0);
-    // The program's hook did its work on every right release.
-    EXPECT_EQ(f.aims, sent[kRightUp]);
-    EXPECT_EQ(f.aimsMissing, 0);
+    // The program did its work on every right release: each asked for an aim, which found the ball and
+    // placed the cursor, after the clear the left release before it had asked for.
+    EXPECT_EQ(f.cursor.placed, sent[kRightUp]);
+    EXPECT_FALSE(f.world.state.AimShown) << "the last event of the flood, a left release, cleared";
     // Every button event reached the window under the cursor, where it was sent.
     for (int k = kLeftDown; k < kKinds; ++k) EXPECT_EQ(f.windowButtons[k], sent[k]) << kKindNames[k];
     EXPECT_EQ(f.windowElsewhere, 0);

@@ -81,9 +81,28 @@ TEST_F(MouseHook, ProcedureCalledDirectlyPassesNegativeCodesOnUntouched) {
     world.state.AimShown = kTrue;
     MSLLHOOKSTRUCT event{};
     MouseHookProc(-1, WM_LBUTTONUP, reinterpret_cast<LPARAM>(&event));
+    PumpFor(50);
     EXPECT_TRUE(world.state.AimShown);
     MouseHookProc(HC_ACTION, WM_LBUTTONUP, reinterpret_cast<LPARAM>(&event));
+    EXPECT_TRUE(world.state.AimShown) << "the hook only notes the release and returns";
+    PumpFor(50);
+    EXPECT_FALSE(world.state.AimShown) << "the clear ran from the message loop";
+}
+
+TEST_F(MouseHook, ClearsAndAimsRunFromTheMessageLoopInTheOrderOfTheEvents) {
+    world.state.TableKind = PoolNormal;
+    world.cursor.position = {123, 45};
+    world.options.trigger = TriggerMode::RightButton;
+    world.state.AimShown = kTrue;
+    InstallMouseHook(ctx);
+    MSLLHOOKSTRUCT event{};
+    // A left release (clear) and then a right release (an aim, since the clear came first).
+    MouseHookProc(HC_ACTION, WM_LBUTTONUP, reinterpret_cast<LPARAM>(&event));
+    MouseHookProc(HC_ACTION, WM_RBUTTONUP, reinterpret_cast<LPARAM>(&event));
+    EXPECT_EQ(world.state.CursorPos, Point{});
+    PumpFor(50);
     EXPECT_FALSE(world.state.AimShown);
+    EXPECT_EQ(world.state.CursorPos, (Point{123, 45})) << "the aim began: it read the cursor";
 }
 
 }  // namespace

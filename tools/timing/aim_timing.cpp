@@ -6,7 +6,10 @@
 // stays put) and N copies of the whole game window with the same screen capture. It prints median, 10th
 // and 90th percentile, minimum and maximum in microseconds and the ratio of the medians, and the parts:
 // the locate, its copy and its yields, the overlay's clear, drawings and show, and first what one look at
-// an empty message queue costs by each way of looking.
+// an empty message queue costs by each way of looking. Every copy goes through the overlay-free screen as
+// in QJX.exe; the whole aim is timed three ways: with nothing of the overlay within the locate's reach (the
+// ordinary aim), with the last aim's drawings still shown there (the overlay is taken off the screen for
+// the copy), and right after a clear (the copy waits for the pixels just cleared to leave the screen).
 //
 //   aim_timing [--templates FOLDER\] [--n N] [--scale S]
 // FOLDER holds templates\table<k>.bmp; by default the repository's resources folder as Wine sees it.
@@ -30,6 +33,7 @@
 #include "aim/locator_capture.h"
 #include "aim/templates.h"
 #include "core/display_scale.h"
+#include "platform/overlay_free_screen.h"
 #include "platform/win32/desktop.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/screen_capture.h"
@@ -151,13 +155,17 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
 
     AimState state;
     FillBallRadiusTable(state);
-    Win32Desktop desktop;
-    Win32ScreenCapture screen;
+    Win32Desktop rawDesktop;
+    Win32ScreenCapture rawScreen;
     Win32MessagePump realPump;
     CountingPump pump(realPump);
     BallCursor cursor;
     OverlayWindow overlay;
     overlay.Create(GetModuleHandleW(nullptr));
+    // As QJX.exe reads the screen: never the overlay's own pixels.
+    overlay.VerifyLeftOutOfCopies(rawScreen, Rect{0, 0, 16, 16});
+    OverlayFreeScreen screen(rawScreen, rawDesktop, &overlay);
+    OverlayFreeDesktop desktop(rawDesktop, screen);
     RightButtonOptions options;
     QuietShell shell;
     Surfaces surfaces;
@@ -194,24 +202,57 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     }
     Pump(200);
 
-    // Each aim starts as after the player's left click: the overlay cleared and repainted. (Wine's screen
-    // copy sees layered windows, so a line left on the overlay across the ball would spoil the next locate;
-    // Windows leaves them out.)
-    std::vector<double> aims, locates, neighbourhoods, copies, clears, drawings, shows;
+    // The ordinary aim starts as after the player's left click and the move to the next ball: the overlay
+    // cleared and repainted, and the screen caught up with it (a copy of the reach has shown the cleared
+    // pixels gone; a player takes far longer than the screen to get to the next ball).
+    std::vector<double> aims, overDrawings, afterClear, locates, neighbourhoods, copies, clears, drawings, shows;
     int missed = 0;
+    const Rect reach = LocateReach(cursor.at.x, cursor.at.y, MaxScanDistance(state.GameScalePercent));
+    Image seen;
     pump.count = 0;
     pump.ticks = 0;
+    const auto before = screen.counts();
     for (int i = 0; i < n; ++i) {
+        Pump(0);  // the last aim drawn on the screen
         ClearAim(state, platform);
-        Pump(0);
+        Pump(0);  // and cleared from it
+        screen.Capture(reach, seen);
+        const long checkedBefore = screen.counts().checked;
         LARGE_INTEGER a, b;
         QueryPerformanceCounter(&a);
         ComputeAim(state, platform);
         QueryPerformanceCounter(&b);
         aims.push_back(Microseconds(a, b, frequency));
         missed += state.BallFound ? 0 : 1;
+        if (screen.counts().checked != checkedBefore) std::printf("  (an ordinary aim met the overlay)\n");
     }
     const double yieldsPerAim = double(pump.count) / n;
+    const auto ordinary = screen.counts();
+    // The last aim still drawn round the ball (the second F2 of a player who did not move): the overlay is
+    // taken off the screen for the copy and put back.
+    for (int i = 0; i < n; ++i) {
+        Pump(0);
+        LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        ComputeAim(state, platform);
+        QueryPerformanceCounter(&b);
+        overDrawings.push_back(Microseconds(a, b, frequency));
+        missed += state.BallFound ? 0 : 1;
+    }
+    const auto drawn = screen.counts();
+    // Right after a clear: the copy waits until the cleared pixels have left the screen.
+    for (int i = 0; i < n; ++i) {
+        Pump(0);  // the last aim drawn on the screen
+        ClearAim(state, platform);
+        Pump(0);  // and cleared from it a moment ago
+        LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        ComputeAim(state, platform);
+        QueryPerformanceCounter(&b);
+        afterClear.push_back(Microseconds(a, b, frequency));
+        missed += state.BallFound ? 0 : 1;
+    }
+    const auto cleared = screen.counts();
     const double yieldMicroseconds =
         double(pump.ticks) * 1e6 / double(frequency.QuadPart) / double(std::max(pump.count, 1L));
     ClearAim(state, platform);
@@ -239,7 +280,7 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     // Its parts: the locate alone (with its copy and yields), and a copy of the locate's reach alone.
     Win32ScreenCapture partial;
     Image part;
-    const Rect reach = LocateReach(cursor.at.x, cursor.at.y, MaxScanDistance(state.GameScalePercent));
+    screen.Capture(reach, seen);
     for (int i = 0; i < n; ++i) {
         LARGE_INTEGER a, b, c;
         QueryPerformanceCounter(&a);
@@ -267,7 +308,18 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     std::printf("kind %d, window %dx%d (scale %d%%), ball at (%d, %d), n = %d, locates that missed the ball: %d\n",
                 kind, state.GameWidth, state.GameHeight, int(state.GameScalePercent), state.BallX, state.BallY, n,
                 missed);
+    std::printf("  the system leaves the overlay out of copies: %s\n", overlay.LeftOutOfCopies() ? "yes" : "no");
     Print("whole ComputeAim", aim);
+    auto printCounts = [](const char* what, const OverlayFreeScreen::Counts& from, const OverlayFreeScreen::Counts& to) {
+        std::printf("    %s: copies plain %ld, checked %ld, overlay taken away %ld, taken again %ld, waits given up %ld\n",
+                    what, to.plain - from.plain, to.checked - from.checked, to.withdrawn - from.withdrawn,
+                    to.retaken - from.retaken, to.gaveUp - from.gaveUp);
+    };
+    printCounts("ordinary aims", before, ordinary);
+    Print("ComputeAim over drawings", Summarise(overDrawings));
+    printCounts("over drawings", ordinary, drawn);
+    Print("ComputeAim after a clear", Summarise(afterClear));
+    printCounts("after a clear", drawn, cleared);
     Print("  of which LocateBall", Summarise(locates));
     Print("  reach-sized copy", Summarise(neighbourhoods));
     std::printf("    yields per aim %.1f, each %.1f us on average\n", yieldsPerAim, yieldMicroseconds);

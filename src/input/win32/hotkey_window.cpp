@@ -12,7 +12,7 @@ AppContext* ContextOf(HWND window) { return static_cast<AppContext*>(GetPropW(wi
 
 }  // namespace
 
-void RegisterAimHotkey(AppContext& ctx, HWND main, int id, int vk) {
+bool RegisterAimHotkey(AppContext& ctx, HWND main, int id, int vk) {
     AimState& s = ctx.state;
     if (s.Subclassed == 0) {
         // The property goes on first: the new procedure may be called as soon as it is installed.
@@ -24,7 +24,7 @@ void RegisterAimHotkey(AppContext& ctx, HWND main, int id, int vk) {
     }
     s.HotkeyId = id;
     s.HotkeyVk = vk;
-    RegisterHotKey(main, s.HotkeyId, 0, static_cast<UINT>(s.HotkeyVk));
+    return RegisterHotKey(main, s.HotkeyId, 0, static_cast<UINT>(s.HotkeyVk)) != FALSE;
 }
 
 void UnregisterAimHotkeys(AimState& s, HWND main) {

@@ -1,5 +1,8 @@
 #include "input/win32/mouse_hook.h"
 
+#include <utility>
+#include <vector>
+
 #include "input/mouse_trigger.h"
 
 namespace qjx::win32 {
@@ -8,14 +11,108 @@ namespace {
 // A low-level hook procedure receives no user data, so the context it works on has to be reachable from
 // here. Set by InstallMouseHook, cleared by RemoveMouseHook; only the user-interface thread touches it.
 AppContext* g_hookContext = nullptr;
+HWND g_eventWindow = nullptr;
+
+constexpr wchar_t kEventClass[] = L"QJX.MouseEvents";
+
+// The releases the hook has noted, in order, and the thread that posts each to the event window. Handing
+// an event to that thread costs the hook a lock and a wake-up (no call into the window system), so a
+// release costs the system's call no more than a move; the thread posts them in the order noted.
+struct Noted {
+    SRWLOCK lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE ready = CONDITION_VARIABLE_INIT;
+    std::vector<std::pair<WPARAM, LPARAM>> events;
+    HWND window = nullptr;
+    bool posterRunning = false;
+};
+Noted g_noted;
+
+DWORD WINAPI PostNotedEvents(void*) {
+    std::vector<std::pair<WPARAM, LPARAM>> batch;
+    batch.reserve(64);
+    for (;;) {
+        AcquireSRWLockExclusive(&g_noted.lock);
+        while (g_noted.events.empty()) SleepConditionVariableSRW(&g_noted.ready, &g_noted.lock, INFINITE, 0);
+        batch.swap(g_noted.events);
+        HWND window = g_noted.window;
+        ReleaseSRWLockExclusive(&g_noted.lock);
+        for (const auto& [message, code] : batch) PostMessageW(window, kMouseEventMessage, message, code);
+        batch.clear();
+    }
+}
+
+void StartPoster(HWND window) {
+    AcquireSRWLockExclusive(&g_noted.lock);
+    g_noted.window = window;
+    const bool start = !g_noted.posterRunning;
+    if (start) g_noted.events.reserve(64);
+    ReleaseSRWLockExclusive(&g_noted.lock);
+    if (!start) return;
+    // Lives as long as the process: it sleeps while nothing is noted.
+    HANDLE thread = CreateThread(nullptr, 64 * 1024, PostNotedEvents, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!thread) return;  // the hook then posts by itself
+    CloseHandle(thread);
+    AcquireSRWLockExclusive(&g_noted.lock);
+    g_noted.posterRunning = true;
+    ReleaseSRWLockExclusive(&g_noted.lock);
+}
+
+void Note(WPARAM message, LPARAM code) noexcept {
+    AcquireSRWLockExclusive(&g_noted.lock);
+    bool handed = false;
+    if (g_noted.posterRunning) {
+        try {
+            g_noted.events.emplace_back(message, code);
+            handed = true;
+        } catch (...) {
+        }
+    }
+    ReleaseSRWLockExclusive(&g_noted.lock);
+    if (handed)
+        WakeConditionVariable(&g_noted.ready);
+    else
+        PostMessageW(g_eventWindow, kMouseEventMessage, message, code);
+}
+
+LRESULT CALLBACK EventWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    if (message == kMouseEventMessage) {
+        // The clear or the aim the hook asked for, run from the message loop: the hook has long returned,
+        // so a modal box opened in one of the aim's yields holds no mouse event of the desktop.
+        if (AppContext* ctx = g_hookContext)
+            OnMouseEvent(ctx->state, ctx->platform, static_cast<int>(lParam), static_cast<std::uint32_t>(wParam));
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND EventWindow() {
+    if (g_eventWindow && IsWindow(g_eventWindow)) return g_eventWindow;
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = EventWindowProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = kEventClass;
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+    // Message-only: never shown, never enumerated among the desktop's windows, on this (the hook's) thread.
+    g_eventWindow = CreateWindowExW(0, kEventClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+    return g_eventWindow;
+}
 
 }  // namespace
+
+HWND MouseEventWindow() { return g_eventWindow; }
 
 void InstallMouseHook(AppContext& ctx) {
     if (ctx.state.MouseHookHandle != 0) RemoveMouseHook(ctx.state);  // one hook, one owner
     g_hookContext = &ctx;
-    // The system calls a low-level hook on this thread, through its message loop, for every desktop event.
-    HHOOK hook = SetWindowsHookExW(WH_MOUSE_LL, MouseHookProc, GetModuleHandleW(nullptr), 0);
+    HHOOK hook = nullptr;
+    // Without the window the noted events would go nowhere: no hook is better than a hook that does nothing.
+    if (HWND window = EventWindow()) {
+        StartPoster(window);
+        // The system calls a low-level hook on this thread, through its message loop, for every desktop event.
+        hook = SetWindowsHookExW(WH_MOUSE_LL, MouseHookProc, GetModuleHandleW(nullptr), 0);
+    }
     ctx.state.MouseHookHandle = reinterpret_cast<std::uintptr_t>(hook);
 }
 
@@ -23,11 +120,13 @@ void RemoveMouseHook(AimState& state) {
     if (state.MouseHookHandle != 0) UnhookWindowsHookEx(reinterpret_cast<HHOOK>(state.MouseHookHandle));
     state.MouseHookHandle = 0;
     g_hookContext = nullptr;
+    // Releases noted but not yet handled are dropped with the context; the window stays for a later install.
 }
 
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
-    if (AppContext* ctx = g_hookContext)
-        OnMouseEvent(ctx->state, ctx->platform, code, static_cast<std::uint32_t>(wParam));
+    // Note the event and return: that is all the work done inside the system's call.
+    if (g_hookContext && g_eventWindow && MouseEventWanted(code, static_cast<std::uint32_t>(wParam)))
+        Note(wParam, static_cast<LPARAM>(code));
     // The hook only watches: every event goes on exactly as it came.
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }

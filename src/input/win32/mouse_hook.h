@@ -8,12 +8,19 @@
 
 namespace qjx::win32 {
 
-// Installs the hook for every thread of the desktop and keeps its handle in state.MouseHookHandle.
-// `ctx` must outlive the hook. Installing again replaces the hook held before.
+// Sent (posted) to the hook's message-only window for each button release the hook has noted: wParam is
+// the event's message identifier, lParam the hook code.
+inline constexpr UINT kMouseEventMessage = WM_APP + 0x40;
+
+// Installs the hook for every thread of the desktop and keeps its handle in state.MouseHookHandle (0 when
+// the system refused it). `ctx` must outlive the hook. Installing again replaces the hook held before.
 void InstallMouseHook(AppContext& ctx);
 // Removes the hook held in state.MouseHookHandle (if any) and sets the field to 0.
 void RemoveMouseHook(AimState& state);
-// Decides through OnMouseEvent and always passes the event on unchanged.
+// Only notes a button release (a message posted to this thread) and passes every event on unchanged at
+// once; the clear or the aim runs through OnMouseEvent when the message loop takes that message.
 LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
+// The window that receives the noted events (null before the first install).
+HWND MouseEventWindow();
 
 }  // namespace qjx::win32

@@ -49,6 +49,53 @@ bool Win32Desktop::WindowRect(WindowHandle window, Rect& rect) {
     return true;
 }
 
+bool Win32Desktop::WindowMinimised(WindowHandle window) { return window != 0 && IsIconic(ToHwnd(window)); }
+
+namespace {
+
+// The RID of the token's mandatory label, or nothing where the system does not tell it.
+std::optional<std::uint32_t> TokenIntegrity(HANDLE token) {
+    DWORD size = 0;
+    GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+    if (size == 0 || size > 4096) return std::nullopt;
+    std::vector<std::uint8_t> buffer(size);
+    if (!GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size)) return std::nullopt;
+    const auto* label = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buffer.data());
+    PSID sid = label->Label.Sid;
+    if (!sid || !IsValidSid(sid)) return std::nullopt;
+    const UCHAR count = *GetSidSubAuthorityCount(sid);
+    if (count == 0) return std::nullopt;
+    return static_cast<std::uint32_t>(*GetSidSubAuthority(sid, count - 1));
+}
+
+}  // namespace
+
+Desktop::ProcessReach Win32Desktop::ReachOfProcess(std::uint32_t processId) {
+    ProcessReach reach;
+    UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) {
+        // Gone in between is no sign of rights; anything else (access denied) is.
+        reach.opened = GetLastError() == ERROR_INVALID_PARAMETER;
+        reach.tokenOpened = reach.opened;
+        return reach;
+    }
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(process.get(), TOKEN_QUERY, &token)) {
+        reach.tokenOpened = false;
+        return reach;
+    }
+    UniqueHandle owned(token);
+    reach.integrity = TokenIntegrity(token);
+    return reach;
+}
+
+std::optional<std::uint32_t> Win32Desktop::OwnIntegrity() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return std::nullopt;
+    UniqueHandle owned(token);
+    return TokenIntegrity(token);
+}
+
 Colour Win32Desktop::ScreenPixel(int x, int y) {
     WindowDc screen(nullptr);
     if (!screen) return kInvalidColour;

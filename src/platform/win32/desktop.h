@@ -15,6 +15,9 @@ public:
     void EnumTopLevelWindows(const std::function<void(WindowHandle)>& visit) override;
     bool WindowRect(WindowHandle window, Rect& rect) override;
     Colour ScreenPixel(int x, int y) override;
+    bool WindowMinimised(WindowHandle window) override;
+    ProcessReach ReachOfProcess(std::uint32_t processId) override;
+    std::optional<std::uint32_t> OwnIntegrity() override;
 };
 
 }  // namespace qjx::win32

@@ -12,6 +12,7 @@ constexpr UINT_PTR kTrackerTimerId = 2;
 constexpr WPARAM kMoveByCaption = 0xF012;  // SC_MOVE | HTCAPTION: the system drags the window
 constexpr COLORREF kRedText = 0x0000FF;
 constexpr COLORREF kStatusText = RGB(0xE8, 0xEE, 0xF2);  // light on the dark skin
+constexpr COLORREF kNoticeText = RGB(0xFF, 0xC8, 0x57);  // amber: something is out of reach
 constexpr COLORREF kSkinFallback = RGB(0x1B, 0x22, 0x2B);
 
 bool RegisterClasses(HINSTANCE instance, WNDPROC formProc, WNDPROC panelProc) {
@@ -109,6 +110,10 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
     mainPage_ = Panel(form, kMainPage, L"", 0, 0, kMainWidth, kMainHeight);
     statusLine_ = Child(mainPage_, kStatusLine, L"STATIC", L"状态：", SS_LEFT | SS_NOPREFIX, 108, 60, 0, 0);
     SizeStatusLine();
+    // Wraps at the box's width; a static with SS_NOTIFY takes the mouse, so its tooltip can show.
+    noticeLine_ = Child(mainPage_, kNoticeLine, L"STATIC", L"", SS_LEFT | SS_NOPREFIX | SS_NOTIFY, kNoticeBox.left,
+                        kNoticeBox.top, kNoticeBox.right - kNoticeBox.left, kNoticeBox.bottom - kNoticeBox.top);
+    if (noticeLine_) ShowWindow(noticeLine_, SW_HIDE);
     minimiseArea_ = Child(mainPage_, kMinimiseArea, L"STATIC", L"", SS_NOTIFY, 308, 4, 29, 13);
     exitArea_ = Child(mainPage_, kExitArea, L"STATIC", L"", SS_NOTIFY, 368, 4, 29, 13);
     settingsOpener_ = Child(mainPage_, kSettingsOpener, L"STATIC", L"", SS_NOTIFY, 4, 224, 68, 15);
@@ -139,9 +144,12 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
     tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                    instance, nullptr));
+    // Long tips (the notice line's advice) wrap at this width; "\r\n" starts a new line.
+    if (tooltip_) SendMessageW(tooltip_.get(), TTM_SETMAXTIPWIDTH, 0, 360);
     AddTooltip(minimiseArea_, L"最小化");
     AddTooltip(exitArea_, L"退出瞄准器");
     AddTooltip(settingsOpener_, L"打开设置");
+    AddTooltip(noticeLine_, L"");
     return true;
 }
 
@@ -172,8 +180,19 @@ void MainWindow::AddTooltip(HWND tool, const wchar_t* text) {
     SendMessageW(tooltip_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
+void MainWindow::SetTooltip(HWND tool, const std::wstring& text) {
+    if (!tooltip_ || !tool) return;
+    TOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = GetParent(tool);
+    ti.uId = reinterpret_cast<UINT_PTR>(tool);
+    ti.lpszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(tooltip_.get(), TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
 HWND MainWindow::Control(ControlId id) const {
     switch (id) {
+        case kNoticeLine: return noticeLine_;
         case kMainPage: return mainPage_;
         case kStatusLine: return statusLine_;
         case kMinimiseArea: return minimiseArea_;
@@ -297,6 +316,36 @@ void MainWindow::SetStatus(const std::wstring& text) {
     UnionRect(&both, &before, &after);
     // The label is transparent: the skin under the old text must be repainted before the new text.
     RedrawWindow(mainPage_, &both, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void MainWindow::RepaintUnder(HWND label, const RECT& beforeOnPage) {
+    RECT after{};
+    GetWindowRect(label, &after);
+    MapWindowPoints(nullptr, mainPage_, reinterpret_cast<POINT*>(&after), 2);
+    RECT both{};
+    UnionRect(&both, &beforeOnPage, &after);
+    // The label is transparent: the skin under the old text must be repainted before the new text.
+    RedrawWindow(mainPage_, &both, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void MainWindow::SetNotice(const std::wstring& text, const std::wstring& tooltip) {
+    if (!noticeLine_) return;
+    const int length = GetWindowTextLengthW(noticeLine_);
+    std::wstring current(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(noticeLine_, current.data(), length + 1);
+    current.resize(static_cast<std::size_t>(length));
+    if (current != text) {
+        RECT before{};
+        GetWindowRect(noticeLine_, &before);
+        MapWindowPoints(nullptr, mainPage_, reinterpret_cast<POINT*>(&before), 2);
+        SetWindowTextW(noticeLine_, text.c_str());
+        ShowWindow(noticeLine_, text.empty() ? SW_HIDE : SW_SHOWNA);
+        RepaintUnder(noticeLine_, before);
+    }
+    if (tooltip != noticeTooltip_) {
+        noticeTooltip_ = tooltip;
+        SetTooltip(noticeLine_, noticeTooltip_);
+    }
 }
 
 void MainWindow::SetTrackerEnabled(bool enabled) {
@@ -426,10 +475,11 @@ void MainWindow::OnCommand(int id, int code) {
 }
 
 LRESULT MainWindow::OnCtlColorStatic(HDC dc, HWND control) {
-    if (control == statusLine_ || control == minimiseArea_ || control == exitArea_ || control == settingsOpener_) {
+    if (control == statusLine_ || control == noticeLine_ || control == minimiseArea_ || control == exitArea_ ||
+        control == settingsOpener_) {
         // Drawn over the skin: no background of their own.
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, kStatusText);
+        SetTextColor(dc, control == noticeLine_ ? kNoticeText : kStatusText);
         return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
     }
     SetBkColor(dc, GetSysColor(COLOR_BTNFACE));

@@ -23,6 +23,7 @@ enum ControlId : int {
     kStatusLine = 101,
     kMinimiseArea = 102,
     kExitArea = 103,
+    kNoticeLine = 104,
     kSettingsOpener = 113,
     kSettingsPage = 200,
     kTriggerGroup = 201,
@@ -48,6 +49,8 @@ inline constexpr int kMainWidth = 400;
 inline constexpr int kMainHeight = 250;
 inline constexpr int kPageOutLeft = -500;       // where a page switched away lies
 inline constexpr int kSettingsStartLeft = 428;  // the settings page before it is first opened
+// The notice line: under the status line, two lines of text at most, hidden while empty.
+inline constexpr RECT kNoticeBox{108, 86, 108 + 288, 86 + 30};
 // Diagnostics for the reliability tests, harmless to players: sent to the main window, it answers the live
 // count of GDI objects the program holds (wParam 0) or of its windows and icons (wParam 1).
 inline constexpr UINT kLiveObjectsMessage = WM_APP + 0x51;
@@ -93,6 +96,7 @@ public:
     void SetTrackerEnabled(bool enabled) override;
     void SetMainVisible(bool visible) override;
     void ShowGreenWarning() override;
+    void SetNotice(const std::wstring& text, const std::wstring& tooltip) override;
 
     // Options
     TriggerMode Trigger() const override;
@@ -114,6 +118,8 @@ private:
                int h, HFONT font = nullptr);
     HWND Panel(HWND parent, int id, const wchar_t* text, int x, int y, int w, int h);
     void AddTooltip(HWND tool, const wchar_t* text);
+    void SetTooltip(HWND tool, const std::wstring& text);
+    void RepaintUnder(HWND label, const RECT& before);
     void Fire(const std::function<void()>& f) {
         if (f) f();
     }
@@ -147,6 +153,8 @@ private:
     std::optional<Timer> trackingTimer_;  // made once the window exists
     std::optional<Timer> trackerTimer_;
     HWND mainPage_ = nullptr, settingsPage_ = nullptr, triggerGroup_ = nullptr, otherGroup_ = nullptr;
+    HWND noticeLine_ = nullptr;
+    std::wstring noticeTooltip_;  // the tooltip keeps a pointer to its text only while it is added
     HWND statusLine_ = nullptr, minimiseArea_ = nullptr, exitArea_ = nullptr, settingsOpener_ = nullptr;
     HWND triggerButtons_[3] = {}, fineTuneButtons_[2] = {}, drawGuidesCheck_ = nullptr, placeCursorCheck_ = nullptr;
     HWND hideHint_ = nullptr, fineTuneHint_ = nullptr, saveButton_ = nullptr, closeButton_ = nullptr;

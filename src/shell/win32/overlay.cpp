@@ -1,8 +1,10 @@
 #include "shell/win32/overlay.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "core/numeric.h"
 
@@ -40,6 +42,71 @@ RECT Clip(const RECT& r, int width, int height) {
 RECT Touched(int x1, int y1, int x2, int y2, int width, int height) {
     return Clip(RECT{std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 2, std::max(y1, y2) + 2}, width,
                 height);
+}
+
+constexpr std::uint32_t kRgbMask = 0x00FFFFFFu;
+// Pixels that left the surface longer ago than this are off the screen on any live desktop.
+constexpr unsigned long long kLingerMilliseconds = 1000;
+// How long a copy waits for the screen to catch up before it takes what it sees.
+constexpr long long kAwaitLimitMilliseconds = 150;
+constexpr DWORD kExcludeFromCapture = 0x11;  // WDA_EXCLUDEFROMCAPTURE, Windows 10 2004 and later
+constexpr DWORD kDisplayAffinityNone = 0x00;
+constexpr DWORD kExcludeFromCaptureBuild = 19041;
+
+// A DIB pixel (0x00RRGGBB as a value) as a platform colour 0x00BBGGRR.
+Colour ToColour(std::uint32_t pixel) { return ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu); }
+
+long long NowMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool Meets(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+// The system's true build number: GetVersionEx answers what the manifest lets it.
+DWORD WindowsBuild() {
+    using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    auto get = ntdll ? reinterpret_cast<RtlGetVersionFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlGetVersion")))
+                     : nullptr;
+    OSVERSIONINFOW info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!get || get(&info) != 0) return 0;
+    if (info.dwMajorVersion != 10) return info.dwMajorVersion > 10 ? 0xFFFFFFFFu : 0;
+    return info.dwBuildNumber;
+}
+
+// DwmFlush where the desktop is composed (it returns at the next frame the compositor presents); nothing
+// elsewhere. Looked up at run time: dwmapi is not everywhere QJX runs.
+bool FlushComposition() {
+    using IsEnabledFn = HRESULT(WINAPI*)(BOOL*);
+    using FlushFn = HRESULT(WINAPI*)();
+    static HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+    static auto isEnabled =
+        dwm ? reinterpret_cast<IsEnabledFn>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")))
+            : nullptr;
+    static auto flush =
+        dwm ? reinterpret_cast<FlushFn>(reinterpret_cast<void*>(GetProcAddress(dwm, "DwmFlush"))) : nullptr;
+    BOOL enabled = FALSE;
+    if (!isEnabled || !flush || isEnabled(&enabled) != S_OK || !enabled) return false;
+    return flush() == S_OK;
+}
+
+// Asked of an overlay by another QJX process (the template capture): what of it is on the screen in the
+// rectangle packed into wParam (left, top) and lParam (right, bottom)? Answers a Presence value.
+UINT PresenceQueryMessage() {
+    static const UINT message = RegisterWindowMessageW(L"QJX.OverlayPresenceIn");
+    return message;
+}
+WPARAM Pack(std::int32_t a, std::int32_t b) {
+    return WPARAM((std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b));
+}
+std::pair<std::int32_t, std::int32_t> Unpack(std::uint64_t v) {
+    return {std::int32_t(std::uint32_t(v >> 32)), std::int32_t(std::uint32_t(v))};
 }
 
 // The key colour drawn would be a hole, not a drawing: it is moved to its neighbour one step less blue.
@@ -112,12 +179,18 @@ LRESULT OverlayWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
         case WM_WINDOWPOSCHANGED:
             // A move, resize or show may change what the window system still has to paint: trust nothing.
             invalid_ = RECT{};
+            PositionChanged();
             return DefWindowProcW(window_.get(), message, wParam, lParam);
         case WM_NCHITTEST:
             return HTTRANSPARENT;  // the extended style already passes clicks; this covers our own thread too
         case WM_MOUSEACTIVATE:
             return MA_NOACTIVATE;
         default:
+            if (message == PresenceQueryMessage() && message != 0) {
+                const auto [left, top] = Unpack(wParam);
+                const auto [right, bottom] = Unpack(std::uint64_t(lParam));
+                return LRESULT(PresenceIn(Rect{left, top, right, bottom}));
+            }
             return DefWindowProcW(window_.get(), message, wParam, lParam);
     }
 }
@@ -134,6 +207,7 @@ void OverlayWindow::Paint() noexcept {
             if (right > r.left && bottom > r.top)
                 BitBlt(target, r.left, r.top, right - r.left, bottom - r.top, dc_.get(), r.left, r.top, SRCCOPY);
         }
+        Repainted(r);
     }
     EndPaint(window_.get(), &ps);
 }
@@ -171,6 +245,26 @@ void OverlayWindow::ResizeImage(int width, int height) noexcept {
         for (int y = 0; y < keepH && bits_; ++y)
             std::memcpy(bits + std::size_t(y) * width, bits_ + std::size_t(y) * imageWidth_, std::size_t(keepW) * 4);
     }
+
+    // The surface keeps its top-left part too; what is cut off leaves the screen. Without the memory to
+    // keep track, the surface is taken for empty from here on (PaintTracked() is false).
+    std::vector<std::uint32_t> painted;
+    try {
+        painted.assign(bits ? std::size_t(width) * height : 0, kKeyPixel);
+    } catch (...) {
+        painted.clear();
+    }
+    const bool kept = PaintTracked();
+    for (int y = 0; kept && y < imageHeight_; ++y)
+        for (int x = 0; x < imageWidth_; ++x) {
+            const std::uint32_t old = painted_[std::size_t(y) * imageWidth_ + x];
+            if (x < width && y < height && !painted.empty())
+                painted[std::size_t(y) * width + x] = old;
+            else if (old != kKeyPixel && visible_)
+                AddLingering(origin_.x + x, origin_.y + y, old);
+        }
+    painted_ = std::move(painted);
+    paintedBounds_ = painted_.empty() ? RECT{} : Clip(paintedBounds_, width, height);
 
     selection_.reset();
     Free(bitmap_);
@@ -275,6 +369,330 @@ void OverlayWindow::Place(int left, int top, int width, int height) {
     SetWindowPos(window_.get(), nullptr, left, top, std::max(width, 0), std::max(height, 0),
                  SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
     SyncImageToWindow();  // a hidden window may not be told its new size before it is first shown
+}
+
+// ---- what the screen shows of the overlay --------------------------------------------------------------
+
+void OverlayWindow::AddLingering(int x, int y, std::uint32_t pixel) noexcept {
+    try {
+        if (lingering_.empty()) lingerBounds_ = Rect{x, y, x + 1, y + 1};
+        lingerBounds_ = Rect{std::min(lingerBounds_.left, x), std::min(lingerBounds_.top, y),
+                             std::max(lingerBounds_.right, x + 1), std::max(lingerBounds_.bottom, y + 1)};
+        lingering_.push_back({x, y, ToColour(pixel & kRgbMask)});
+        lingerSince_ = GetTickCount64();
+    } catch (...) {
+        // Out of memory: the pixel is forgotten; the copies wait no longer for it.
+    }
+}
+
+void OverlayWindow::PurgeLingering() noexcept {
+    if (!lingering_.empty() && !withdrawn_ && GetTickCount64() - lingerSince_ > kLingerMilliseconds) {
+        lingering_.clear();
+        lingering_.shrink_to_fit();
+    }
+}
+
+// After a paint of `paint` (client coordinates) the surface holds the image there: every pixel that
+// changed from a drawn colour has left the surface, but the screen may show it a moment longer.
+bool OverlayWindow::PaintTracked() const noexcept {
+    return !painted_.empty() && painted_.size() == std::size_t(imageWidth_) * std::size_t(imageHeight_);
+}
+
+void OverlayWindow::Repainted(const RECT& paint) noexcept {
+    if (!bits_ || !PaintTracked()) return;
+    GdiFlush();
+    RECT scope{};
+    UnionRect(&scope, &paintedBounds_, &drawn_);
+    RECT area{};
+    const RECT clipped = Clip(paint, imageWidth_, imageHeight_);
+    if (!IntersectRect(&area, &scope, &clipped)) return;
+    const bool coversAll = Contains(area, paintedBounds_) || IsEmpty(paintedBounds_);
+    RECT found{};
+    for (int y = area.top; y < area.bottom; ++y) {
+        std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
+        const std::uint32_t* image = bits_ + std::size_t(y) * imageWidth_;
+        for (int x = area.left; x < area.right; ++x) {
+            const std::uint32_t now = image[x] & kRgbMask;
+            if (surface[x] != now) {
+                if (surface[x] != kKeyPixel && visible_) AddLingering(origin_.x + x, origin_.y + y, surface[x]);
+                surface[x] = now;
+            }
+            if (now != kKeyPixel) {
+                const RECT one{x, y, x + 1, y + 1};
+                if (IsEmpty(found)) found = one;
+                else UnionRect(&found, &found, &one);
+            }
+        }
+    }
+    if (coversAll) {
+        paintedBounds_ = found;
+    } else if (!IsEmpty(found)) {
+        UnionRect(&paintedBounds_, &paintedBounds_, &found);
+    }
+}
+
+// Everything the surface shows has left the screen at its old place.
+void OverlayWindow::PaintedToLingering() noexcept {
+    if (IsEmpty(paintedBounds_) || !PaintTracked()) return;
+    for (int y = paintedBounds_.top; y < paintedBounds_.bottom; ++y)
+        for (int x = paintedBounds_.left; x < paintedBounds_.right; ++x) {
+            const std::uint32_t p = painted_[std::size_t(y) * imageWidth_ + x];
+            if (p != kKeyPixel) AddLingering(origin_.x + x, origin_.y + y, p);
+        }
+}
+
+void OverlayWindow::PositionChanged() noexcept {
+    if (!window_) return;
+    RECT r{};
+    GetWindowRect(window_.get(), &r);
+    const POINT origin{r.left, r.top};
+    const bool visible = IsWindowVisible(window_.get()) != FALSE;
+    if (visible_ && (!visible || origin.x != origin_.x || origin.y != origin_.y)) PaintedToLingering();
+    origin_ = origin;
+    visible_ = visible;
+}
+
+OverlayWindow::Presence OverlayWindow::PresenceIn(const Rect& r) {
+    PurgeLingering();
+
+    if (visible_ && !IsEmpty(paintedBounds_)) {
+        // The surface's drawn pixels inside r, looked at one by one: an aim whose reach only meets the
+        // bounding box of the drawings costs no more than one that meets nothing.
+        const long long left = std::max<long long>(paintedBounds_.left, (long long)r.left - origin_.x);
+        const long long top = std::max<long long>(paintedBounds_.top, (long long)r.top - origin_.y);
+        const long long right = std::min<long long>(paintedBounds_.right, (long long)r.right - origin_.x);
+        const long long bottom = std::min<long long>(paintedBounds_.bottom, (long long)r.bottom - origin_.y);
+        const RECT onClient{LONG(left), LONG(top), LONG(std::max(right, left)), LONG(std::max(bottom, top))};
+        for (int y = onClient.top; y < onClient.bottom; ++y) {
+            const std::uint32_t* row = painted_.data() + std::size_t(y) * imageWidth_;
+            for (int x = onClient.left; x < onClient.right; ++x)
+                if (row[x] != kKeyPixel) return Presence::Shown;
+        }
+    }
+    if (!lingering_.empty() && Meets(lingerBounds_, r))
+        for (const Lingering& p : lingering_)
+            if (Inside(r, p.x, p.y)) return Presence::Lingering;
+    return Presence::None;
+}
+
+bool OverlayWindow::MayHoldOverlayPixels(const Rect& r, const Image& copy) {
+    if (copy.width != r.Width() || copy.height != r.Height()) return false;
+    if (visible_ && !IsEmpty(paintedBounds_) && PaintTracked()) {
+        const long long top = std::max<long long>(paintedBounds_.top, (long long)r.top - origin_.y);
+        const long long bottom = std::min<long long>(paintedBounds_.bottom, (long long)r.bottom - origin_.y);
+        const long long left = std::max<long long>(paintedBounds_.left, (long long)r.left - origin_.x);
+        const long long right = std::min<long long>(paintedBounds_.right, (long long)r.right - origin_.x);
+        for (long long y = top; y < bottom; ++y)
+            for (long long x = left; x < right; ++x) {
+                const std::uint32_t p = painted_[std::size_t(y) * imageWidth_ + x];
+                if (p != kKeyPixel && copy.At(int(origin_.x + x - r.left), int(origin_.y + y - r.top)) == ToColour(p))
+                    return true;
+            }
+    }
+    if (!lingering_.empty() && Meets(lingerBounds_, r))
+        for (const Lingering& p : lingering_)
+            if (Inside(r, p.x, p.y) && copy.At(p.x - r.left, p.y - r.top) == p.colour) return true;
+    return false;
+}
+
+void OverlayWindow::Withdraw() {
+    if (!window_ || withdrawn_) return;
+    withdrawn_ = true;
+    lingerMark_ = lingering_.size();
+    withdrawnVisible_ = IsWindowVisible(window_.get()) != FALSE;
+    // Hiding moves what the surface shows into the lingering pixels (PositionChanged), which the copy is
+    // then checked against until the screen shows what lies beneath.
+    if (withdrawnVisible_)
+        SetWindowPos(window_.get(), nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+}
+
+void OverlayWindow::Restore() {
+    if (!window_ || !withdrawn_) return;
+    withdrawn_ = false;
+    if (!withdrawnVisible_) return;
+    SetWindowPos(window_.get(), nullptr, 0, 0, 0, 0,
+                 SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+    // What the hiding made lingering is shown again: those pixels are the surface's once more.
+    if (lingering_.size() >= lingerMark_) lingering_.resize(lingerMark_);
+}
+
+bool OverlayWindow::Await(const Rect* beneath, int milliseconds) noexcept {
+    // A compositor keeps every window's picture: the next frame it presents is the whole answer.
+    if (FlushComposition()) return true;
+    // Without one, the windows beneath repaint what the overlay uncovered, each on its own thread. Each
+    // top-level window under the rectangle answers a message twice: its thread has then been through its
+    // message loop, where it handles the exposure, at least once since the overlay changed.
+    if (beneath && beneath->Width() > 0 && beneath->Height() > 0) {
+        const POINT samples[] = {{beneath->left, beneath->top},
+                                 {beneath->right - 1, beneath->top},
+                                 {beneath->left, beneath->bottom - 1},
+                                 {beneath->right - 1, beneath->bottom - 1},
+                                 {beneath->left + beneath->Width() / 2, beneath->top + beneath->Height() / 2}};
+        HWND asked[5] = {};
+        int n = 0;
+        for (const POINT& p : samples) {
+            HWND top = GetAncestor(WindowFromPoint(p), GA_ROOT);
+
+            DWORD pid = 0;
+            if (!top || top == window_.get() || !GetWindowThreadProcessId(top, &pid) || pid == GetCurrentProcessId())
+                continue;
+            if (std::find(asked, asked + n, top) != asked + n) continue;
+            asked[n++] = top;
+            // Asked to repaint the rectangle, in case the system only marked the uncovered part for a later
+            // refresh (Wine does, until the window next redraws on its own).
+            RECT part{beneath->left, beneath->top, beneath->right, beneath->bottom};
+            MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&part), 2);
+            RedrawWindow(top, &part, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+            // Not SMTO_BLOCK: while it waits this thread still answers messages sent to it, the system's calls
+            // of the mouse hook among them. A window beneath may be waiting for that hook (the pointer's
+            // crossing into it is a mouse event) before it gets to its repainting.
+            for (int round = 0; round < 2; ++round)
+                SendMessageTimeoutW(top, WM_NULL, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, 50, nullptr);
+        }
+    }
+    // This thread's own windows (a test's stand-in) catch up in a wait that handles only their paint-related
+    // events (under Wine, the X exposures) and the messages sent to this thread (the mouse hook's calls,
+    // which only note the event); no posted message, timer or hotkey is handled here.
+    MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(milliseconds), QS_PAINT | QS_SENDMESSAGE, 0);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    return true;
+}
+
+bool OverlayWindow::AwaitScreen(const Rect& screenRect, int attempt) {
+    const long long now = NowMilliseconds();
+    if (attempt == 0) awaitStart_ = now;
+    if (now - awaitStart_ > kAwaitLimitMilliseconds) return false;
+    return Await(&screenRect, attempt == 0 ? 0 : 1);
+}
+
+void OverlayWindow::ConfirmClean(const Rect& r) {
+    if (lingering_.empty() || !Meets(lingerBounds_, r)) return;
+    lingering_.erase(std::remove_if(lingering_.begin(), lingering_.end(),
+                                    [&](const Lingering& p) { return Inside(r, p.x, p.y); }),
+                     lingering_.end());
+}
+
+bool OverlayWindow::VerifyLeftOutOfCopies(qjx::ScreenCapture& screen, const Rect& where) {
+    excluded_ = false;
+    if (!window_ || where.Width() <= 0 || where.Height() <= 0) return false;
+    if (WindowsBuild() < kExcludeFromCaptureBuild) return false;  // there the flag would black it out
+    using SetAffinityFn = BOOL(WINAPI*)(HWND, DWORD);
+    HMODULE user32 = GetModuleHandleW(L"user32.dll");
+    auto setAffinity = user32 ? reinterpret_cast<SetAffinityFn>(
+                                    reinterpret_cast<void*>(GetProcAddress(user32, "SetWindowDisplayAffinity")))
+                              : nullptr;
+    if (!setAffinity) return false;
+
+    Image baseline;
+    if (!screen.Capture(where, baseline)) return false;
+    // A marker colour that none of the pixels beneath has, so that a copy tells the two apart.
+    Colour marker = 0;
+    for (Colour candidate : {0x0000FFu, 0xFF00FFu, 0x00FFFFu, 0xFFFF00u, 0x00FF00u, 0xFF0000u}) {
+        if (std::find(baseline.pixels.begin(), baseline.pixels.end(), candidate) == baseline.pixels.end()) {
+            marker = candidate;
+            break;
+        }
+    }
+    if (marker == 0) return false;
+
+    const POINT before = origin_;
+    RECT client{};
+    if (window_) GetClientRect(window_.get(), &client);
+    const bool wasVisible = IsWindowVisible(window_.get()) != FALSE;
+    Place(where.left, where.top, where.Width(), where.Height());
+    for (int y = 0; y < where.Height(); ++y) Line(0.0f, float(y), float(where.Width() - 1), float(y), marker);
+    Show();
+    UpdateWindow(window_.get());
+
+    auto copiesShow = [&](auto test) {
+        const long long start = NowMilliseconds();
+        Image copy;
+        do {
+            if (screen.Capture(where, copy) && test(copy)) return true;
+            Await(nullptr, 5);
+        } while (NowMilliseconds() - start < 300);
+        return false;
+    };
+    const bool markerSeen = copiesShow([&](const Image& c) {
+        return std::all_of(c.pixels.begin(), c.pixels.end(), [&](Colour v) { return v == marker; });
+    });
+    if (markerSeen && setAffinity(window_.get(), kExcludeFromCapture)) {
+        excluded_ = copiesShow([&](const Image& c) { return c.pixels == baseline.pixels; });
+        if (!excluded_) setAffinity(window_.get(), kDisplayAffinityNone);
+    }
+
+    Clear();
+    UpdateWindow(window_.get());
+    if (!wasVisible) ShowWindow(window_.get(), SW_HIDE);
+    Place(before.x, before.y, client.right, client.bottom);
+    return excluded_;
+}
+
+// ---- other processes' overlays ------------------------------------------------------------------------
+
+std::vector<HWND> OtherOverlays::Find(const Rect& r) const {
+    struct Search {
+        Rect r;
+        std::vector<HWND> found;
+    } search{r, {}};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            wchar_t name[32] = {};
+            DWORD pid = 0;
+            RECT wr{};
+            if (IsWindowVisible(w) && GetClassNameW(w, name, 32) && lstrcmpW(name, kClassName) == 0 &&
+                GetWindowThreadProcessId(w, &pid) && pid != GetCurrentProcessId() && GetWindowRect(w, &wr) &&
+                Meets(Rect{wr.left, wr.top, wr.right, wr.bottom}, s->r)) {
+                // Its own QJX knows whether anything of it is on the screen there; no answer counts as yes.
+                DWORD_PTR presence = DWORD_PTR(OverlayPixels::Presence::Shown);
+                const UINT query = PresenceQueryMessage();
+                if (query)
+                    SendMessageTimeoutW(w, query, Pack(s->r.left, s->r.top), LPARAM(Pack(s->r.right, s->r.bottom)),
+                                        SMTO_ABORTIFHUNG, 500, &presence);
+                if (presence != DWORD_PTR(OverlayPixels::Presence::None)) {
+                    try {
+                        s->found.push_back(w);
+                    } catch (...) {
+                        return FALSE;
+                    }
+                }
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+OverlayPixels::Presence OtherOverlays::PresenceIn(const Rect& r) {
+    meeting_ = Find(r);
+    return meeting_.empty() ? Presence::None : Presence::Shown;
+}
+
+void OtherOverlays::Withdraw() {
+    hidden_.clear();
+    for (HWND w : meeting_)
+        if (SetWindowPos(w, nullptr, 0, 0, 0, 0,
+                         SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE))
+            hidden_.push_back(w);
+}
+
+void OtherOverlays::Restore() {
+    for (HWND w : hidden_)
+        if (IsWindow(w))
+            SetWindowPos(w, nullptr, 0, 0, 0, 0,
+                         SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+    hidden_.clear();
+}
+
+bool OtherOverlays::AwaitScreen(const Rect&, int attempt) {
+    if (attempt > 0) return false;  // the pixels are not known here: one generous wait instead of checks
+    FlushComposition();
+    FlushComposition();
+    Sleep(300);
+    return true;
 }
 
 }  // namespace qjx::win32

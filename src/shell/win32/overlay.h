@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/ports.h"
 #include "platform/win32/handles.h"
@@ -17,7 +18,10 @@ namespace qjx::win32 {
 // The background and colour key 0xFFFFC0 (red 192, green 255, blue 255).
 inline constexpr COLORREF kOverlayKey = 0x00FFFFC0;
 
-class OverlayWindow : public qjx::Overlay {
+// It is also the OverlayPixels of the screen copies (platform/overlay_free_screen.h): it keeps what its
+// surface shows (the picture as last painted) and, for a short while, the pixels that have left the
+// surface but may not yet have left the screen.
+class OverlayWindow : public qjx::Overlay, public qjx::OverlayPixels {
 public:
     OverlayWindow() = default;
     ~OverlayWindow() override;
@@ -42,6 +46,23 @@ public:
     };
     GdiTally GdiObjects() const { return tally_; }
 
+    // OverlayPixels
+    bool LeftOutOfCopies() const override { return excluded_; }
+    Presence PresenceIn(const Rect& screenRect) override;
+    bool MayHoldOverlayPixels(const Rect& screenRect, const Image& copy) override;
+    void Withdraw() override;
+    void Restore() override;
+    bool AwaitScreen(const Rect& screenRect, int attempt) override;
+    void ConfirmClean(const Rect& screenRect) override;
+
+    // Checks once, at start, whether the system can leave this window out of screen copies: on Windows 10
+    // 2004 (build 19041) and later it asks for WDA_EXCLUDEFROMCAPTURE, then draws a marker over `where`
+    // (a small rectangle of the screen that is in view), copies it with `screen` and looks. The marker
+    // must show in a copy before the exclusion is asked for, and must be gone from copies after it; else
+    // the exclusion is taken back and every copy goes the other way. Older systems are never asked (the
+    // same flag blacks the window out there). True when copies leave the overlay out.
+    bool VerifyLeftOutOfCopies(qjx::ScreenCapture& screen, const Rect& where);
+
     // The persistent image's size (follows the window's client size).
     int ImageWidth() const { return imageWidth_; }
     int ImageHeight() const { return imageHeight_; }
@@ -57,6 +78,14 @@ private:
     void Invalidate() noexcept;               // the whole client area
     void Invalidate(const RECT& r) noexcept;  // one rectangle of it
     void Drew(const RECT& touched) noexcept;
+    // Screen-side bookkeeping: what the surface shows, and what has just left it.
+    void Repainted(const RECT& paint) noexcept;
+    bool PaintTracked() const noexcept;
+    void PositionChanged() noexcept;
+    void PaintedToLingering() noexcept;
+    void AddLingering(int x, int y, std::uint32_t pixel) noexcept;
+    void PurgeLingering() noexcept;
+    bool Await(const Rect* beneath, int milliseconds) noexcept;
     template <typename Unique>
     void Free(Unique& object) noexcept {
         if (object) {
@@ -77,6 +106,47 @@ private:
     RECT drawn_{};    // holds every pixel drawn since the last clear; the rest of the image is the key colour
     RECT invalid_{};  // a part of the window known to be waiting for its paint
     GdiTally tally_;
+
+    // The surface as last painted, one pixel per image pixel (BGRA memory values, alpha cleared), and the
+    // client rectangle that holds every pixel of it that is not the key colour.
+    std::vector<std::uint32_t> painted_;
+    RECT paintedBounds_{};
+    POINT origin_{};        // the client's top-left corner on the screen, as last placed
+    bool visible_ = false;  // shown, as of the last change of position or visibility
+    // Pixels that have left the surface (cleared, moved, hidden) and may still be on the screen until the
+    // screen catches up; kept for kLingerMilliseconds after the last one left, or until a copy shows
+    // them gone. Screen coordinates; colours as 0x00BBGGRR.
+    struct Lingering {
+        int x, y;
+        Colour colour;
+    };
+    std::vector<Lingering> lingering_;
+    Rect lingerBounds_{};
+    unsigned long long lingerSince_ = 0;
+    std::size_t lingerMark_ = 0;  // lingering_'s size before a withdrawal
+    bool withdrawn_ = false;
+    bool withdrawnVisible_ = false;
+    bool excluded_ = false;
+    long long awaitStart_ = 0;
+};
+
+// The overlays of other QJX processes, as the screen copies of a process without one of its own (the
+// template capture) see them: where one is shown over the copied rectangle it is hidden for the copy and
+// shown again, after a wait long enough for any screen to have caught up.
+class OtherOverlays final : public qjx::OverlayPixels {
+public:
+    bool LeftOutOfCopies() const override { return false; }
+    Presence PresenceIn(const Rect& screenRect) override;
+    bool MayHoldOverlayPixels(const Rect&, const Image&) override { return false; }
+    void Withdraw() override;
+    void Restore() override;
+    bool AwaitScreen(const Rect& screenRect, int attempt) override;
+    void ConfirmClean(const Rect&) override {}
+
+private:
+    std::vector<HWND> Find(const Rect& screenRect) const;
+    std::vector<HWND> meeting_;
+    std::vector<HWND> hidden_;
 };
 
 }  // namespace qjx::win32

@@ -5,11 +5,13 @@
 #include <optional>
 
 #include "aim/bmp.h"
+#include "platform/overlay_free_screen.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/desktop.h"
 #include "platform/win32/handles.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/screen_capture.h"
+#include "shell/win32/overlay.h"
 #include "shell/win32/template_source.h"
 
 namespace qjx::win32 {
@@ -86,8 +88,13 @@ bool WriteFileReplacing(const std::wstring& path, std::span<const std::uint8_t> 
 CaptureOutcome CaptureTemplate(const std::wstring& folder, int waitSeconds, const std::function<void(int)>& sleep) {
     AimState state;
     FillBallRadiusTable(state);
-    Win32Desktop desktop;
-    Win32ScreenCapture screen;
+    Win32Desktop rawDesktop;
+    Win32ScreenCapture rawScreen;
+    // The picture must not hold the drawings of a QJX that runs beside this one: its overlay is hidden
+    // for any copy it covers (the tracking probes' and the template's).
+    OtherOverlays others;
+    OverlayFreeScreen screen(rawScreen, rawDesktop, &others);
+    OverlayFreeDesktop desktop(rawDesktop, screen);
     Win32MessagePump pump;
     Win32Cursor cursor;
     SilentOverlay overlay;

@@ -191,7 +191,7 @@ int KeyWindow(int ms) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return Fail("usage: qjxprobe windows|children TITLE|pixel X Y|pixels X Y W H|cursor|"
-                              "pixel-list X Y...|keys MS|screenshot FILE.bmp|close TITLE|hotkey-free VK|reg-get NAME|reg-set NAME VALUE|reg-set-dword NAME N|reg-delete|live-objects|memory PID|clicks X Y W H MS|hotkey-hold VK MS|"
+                              "pixel-list X Y...|keys MS|screenshot FILE.bmp|close TITLE|close-box TITLE|hotkey-free VK|reg-get NAME|reg-set NAME VALUE|reg-set-dword NAME N|reg-delete|live-objects|memory PID|clicks X Y W H MS|hotkey-hold VK MS|"
                               "minimize TITLE|restore TITLE|end-session TITLE|monitors");
     const std::wstring cmd = argv[1];
     const wchar_t* key = L"Software\\沃岚软件\\沃岚台球助手";
@@ -257,8 +257,10 @@ int wmain(int argc, wchar_t** argv) {
     if (cmd == L"keys" && argc >= 3) {  // a plain focused window; prints the key codes it is sent
         return KeyWindow(_wtoi(argv[2]));
     }
-    if (cmd == L"close" && argc >= 3) {  // asks the window (title, optional class) to close, as the task bar does
-        HWND top = FindWindowW(argc >= 4 ? argv[3] : nullptr, argv[2]);
+    if ((cmd == L"close" || cmd == L"close-box") && argc >= 3) {  // asks the window (title, optional class)
+        // to close, as the task bar does; close-box only a message box with that title (another window may
+        // have the same title)
+        HWND top = FindWindowW(cmd == L"close-box" ? L"#32770" : argc >= 4 ? argv[3] : nullptr, argv[2]);
         if (!top) return Fail("no such window");
         PostMessageW(top, WM_CLOSE, 0, 0);
         return 0;
