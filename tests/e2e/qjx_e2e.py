@@ -288,6 +288,19 @@ def forget_learned_tables():
     shutil.rmtree(learned_tables_folder(), ignore_errors=True)
 
 
+TEMPLATE_SIZES = {1: (800, 462), 2: (1024, 587), 3: (800, 464), 4: (1024, 588)}
+
+
+def seed_learned_table(kind):
+    """Leaves the stand-in's bare table of `kind` where QJX keeps what it learned, as if it had learned it
+    in an earlier run: QJX then has nothing left to learn of that table and says nothing of it."""
+    folder = learned_tables_folder()
+    folder.mkdir(parents=True, exist_ok=True)
+    w, h = TEMPLATE_SIZES[kind]
+    shutil.copyfile(Path(__file__).resolve().parents[2] / "resources" / "templates" / f"table{kind}.bmp",
+                    folder / f"table{kind}-{w}x{h}.bmp")
+
+
 def windows_path(path):
     """A Linux path as Wine programs name it."""
     return "Z:" + str(Path(path).resolve()).replace("/", "\\")

@@ -13,7 +13,7 @@ from pathlib import Path
 
 import aim_model as model
 from qjx_e2e import (BIN, GAME_TITLE, MAIN_TITLE, E2ETestCase, click, close_window, cursor, find_window,
-                     learned_tables_folder, move, pixel, probe, reg_set, status_text, wait_cursor, wait_until,
+                     learned_tables_folder, move, notice_text, pixel, probe, reg_set, status_text, wait_cursor, wait_until,
                      windows_path, xdo)
 
 KIND = 3
@@ -132,8 +132,11 @@ class LearnTable(E2ETestCase):
         wait_until(lambda: len(self.steps()) > first, timeout=6, what="the next step of the game")
         _, balls = self.steps()[-1]
         self.assertTrue(self.finds_no_ball(balls[1]), "a ball was found before the table was learned")
+        wait_until(lambda: notice_text().startswith("提示：正在学习球桌 "), what="the notice of the learning")
+        print(f"\n  {notice_text()}", flush=True)
 
         self.wait_learned(started)
+        wait_until(lambda: notice_text() == "", timeout=2 * TICK + 2, what="the learning notice gone once learned")
         seen = [b for _, bs in self.steps() for b in bs]
 
         # The game shows two balls that stand still: one where no ball stood while QJX learned, one on a

@@ -6,8 +6,8 @@ import time
 import unittest
 
 import aim_model as model
-from qjx_e2e import (click, cursor, key, move, notice_line, notice_text, screen_pixels, set_options, wait_cursor,
-                     wait_pixels, wait_until)
+from qjx_e2e import (click, cursor, key, move, notice_line, notice_text, screen_pixels, seed_learned_table,
+                     set_options, wait_cursor, wait_pixels, wait_until)
 from soak_support import HotkeyHolder
 from test_aim import TICK, AimCase
 
@@ -66,6 +66,7 @@ class OwnDrawings(AimCase):
 class NoticeLine(AimCase):
     def test_the_notice_line_is_hidden_when_there_is_nothing_to_tell(self):
         a = (300, 200)
+        seed_learned_table(1)  # learned in an earlier run: nothing left to learn either
         self.start(1, (60, 50), [a], trigger_mode=1)
         line = notice_line()
         self.assertIsNotNone(line, "QJX has a notice line under its status line")
