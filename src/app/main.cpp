@@ -45,7 +45,7 @@ public:
         MainWindow::Events events;
         events.trackingTick = [this] {
             TrackingTick(state_, platform_);
-            learning_.AfterTrackingTick(state_, platform_, overlayFreeScreen_, overlay_.Handle());
+            learning_.AfterTrackingTick(state_, platform_, overlayFreeScreen_, overlay_.Handle(), &overlay_);
             TellLearning(&notices_, learning_.Learning(), state_, surfaces_, main_.TrackerRunning());
         };
         events.trackerTick = [this] { TrackerTick(state_, platform_); };

@@ -131,12 +131,15 @@ void TableLearningHost::Load(Surfaces& surfaces) {
 }
 
 void TableLearningHost::AfterTrackingTick(const AimState& state, Platform& platform, ScreenCapture& capture,
-                                          HWND overlay) {
+                                          HWND overlay, OverlayPixels* drawings) {
     const Rect screen = VirtualScreen();
     const auto plan = PlanLearning(state, platform, screen);
     if (!plan) return;
     const Rect game{state.GameLeft, state.GameTop, state.GameLeft + state.GameWidth, state.GameTop + state.GameHeight};
     if (CoveredAbove(state.GameProcessId, game, plan->screenRect, overlay)) return;
+    if (drawings && !drawings->LeftOutOfCopies() &&
+        drawings->PresenceIn(plan->screenRect) == OverlayPixels::Presence::Shown)
+        return;
     const LearnTickResult result = LearnAfterTick(learning_, state, platform, capture, screen);
     if (result.step.pictureChanged && result.key && NativeLearnKey(result.key->kind) != result.key)
         scaled_.Refresh(*result.key);

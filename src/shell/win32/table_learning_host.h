@@ -47,8 +47,10 @@ public:
 
     // After each tracking tick: learns from the game window when it may (outside an aim, the table in
     // full view and covered by no other window but `overlay`), copying through `capture`; writes what was
-    // learned.
-    void AfterTrackingTick(const AimState& state, Platform& platform, ScreenCapture& capture, HWND overlay);
+    // learned. While the overlay shows drawings over the table and the system does not leave it out of
+    // copies, the tick is skipped: the copy would take the overlay off the screen, a flicker every tick.
+    void AfterTrackingTick(const AimState& state, Platform& platform, ScreenCapture& capture, HWND overlay,
+                           OverlayPixels* drawings = nullptr);
 
     const TableLearning& Learning() const { return learning_; }
     // The learned pictures of stretched game windows, for the locator.
