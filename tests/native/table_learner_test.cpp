@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "aim/templates.h"
+#include "standin/render/table_render.h"
 
 namespace qjx {
 namespace {
@@ -17,21 +18,14 @@ namespace {
 constexpr int kW = 64, kH = 40;
 constexpr Rect kArea{4, 8, 60, 36};
 
-std::uint32_t Hash(std::uint32_t v) {
-    v ^= v >> 16;
-    v *= 0x7FEB352Du;
-    v ^= v >> 15;
-    v *= 0x846CA68Bu;
-    v ^= v >> 16;
-    return v;
-}
+using standin::Mix;
 
 // A cloth of a base shade with a fine per-pixel texture, like the real game's.
 Image Cloth(Colour base, std::uint32_t seed = 1) {
     Image img(kW, kH);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            const std::uint32_t h = Hash(seed * 7919u + std::uint32_t(y * kW + x));
+            const std::uint32_t h = Mix(seed * 7919u + std::uint32_t(y * kW + x));
             img.At(x, y) = (base + (h & 0x030303u)) & 0xFFFFFFu;
         }
     return img;
@@ -141,7 +135,7 @@ TEST(TableLearner, TexturedClothMovingBallsACueLineAndADialogEndInTheExactBarePi
     const Image bare = Cloth(kCloth, 5);
     TableLearner learner(kW, kH, kArea);
     std::uint32_t rng = 99;
-    auto next = [&](int n) { return int((rng = Hash(rng + 1)) % std::uint32_t(n)); };
+    auto next = [&](int n) { return int((rng = Mix(rng + 1)) % std::uint32_t(n)); };
     int readyAfter = -1;
     for (int i = 0; i < 80; ++i) {
         Image pic = bare;

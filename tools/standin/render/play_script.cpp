@@ -11,13 +11,7 @@ class Random {
 public:
     explicit Random(std::uint32_t seed) : state_(seed * 2654435761u + 0x9E3779B9u) {}
     std::uint32_t Next() {
-        std::uint32_t v = (state_ += 0x9E3779B9u);
-        v ^= v >> 16;
-        v *= 0x7FEB352Du;
-        v ^= v >> 15;
-        v *= 0x846CA68Bu;
-        v ^= v >> 16;
-        return v;
+        return Mix(state_ += 0x9E3779B9u);
     }
     int Below(int n) { return n <= 0 ? 0 : int(Next() % std::uint32_t(n)); }
 

@@ -5,6 +5,16 @@
 #include <cstdint>
 
 namespace qjx::standin {
+
+std::uint32_t Mix(std::uint32_t v) {
+    v ^= v >> 16;
+    v *= 0x7FEB352Du;
+    v ^= v >> 15;
+    v *= 0x846CA68Bu;
+    v ^= v >> 16;
+    return v;
+}
+
 namespace {
 
 // Colours are 0x00BBGGRR like everywhere in the program.
@@ -78,15 +88,6 @@ Colour Lighten(Colour c) {
         out |= ((ch + 0xFF) / 2) << shift;
     }
     return out;
-}
-
-std::uint32_t Mix(std::uint32_t v) {
-    v ^= v >> 16;
-    v *= 0x7FEB352Du;
-    v ^= v >> 15;
-    v *= 0x846CA68Bu;
-    v ^= v >> 16;
-    return v;
 }
 
 // A rectangle of `base` with a fine texture: every channel of every pixel raised by 0..3.

@@ -87,4 +87,8 @@ Image StretchBilinear(const Image& source, int width, int height);
 // scale from 1 up). At 100 % this is RenderTable.
 Image RenderStretched(const Scene& scene, int scalePercent);
 
+// A well-mixed 32-bit hash: the fine texture of the felt and the play script's choices come from it, so
+// both are the same on every run and every machine.
+std::uint32_t Mix(std::uint32_t v);
+
 }  // namespace qjx::standin
