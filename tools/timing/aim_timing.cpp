@@ -33,6 +33,7 @@
 #include "aim/locator_capture.h"
 #include "aim/templates.h"
 #include "core/display_scale.h"
+#include "platform/quiet.h"
 #include "platform/overlay_free_screen.h"
 #include "platform/win32/desktop.h"
 #include "platform/win32/message_pump.h"
@@ -56,28 +57,11 @@ public:
     void MoveTo(int, int) override {}
 };
 
-class QuietShell final : public qjx::Shell {
-public:
-    void SetStatus(const std::wstring&) override {}
-    void SetTrackerEnabled(bool) override {}
-    void SetMainVisible(bool) override {}
-    void ShowGreenWarning() override {}
-};
-
 // The stretched bare table of one kind and size, as a saved capture would give it.
 class OneScaledTable final : public qjx::ScaledTables {
 public:
     std::shared_ptr<const Image> picture;
     std::shared_ptr<const Image> Find(int, int, int) override { return picture; }
-};
-
-// Right-button mode (no size check), drawing and cursor placement both on: the longest aim.
-class RightButtonOptions final : public qjx::Options {
-public:
-    TriggerMode Trigger() const override { return TriggerMode::RightButton; }
-    FineTuneMode FineTune() const override { return FineTuneMode::Pockets; }
-    bool DrawGuides() const override { return true; }
-    bool PlaceCursor() const override { return true; }
 };
 
 // Counts the locate's yields and the time they take, passing each on to the real pump.
@@ -166,7 +150,8 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     overlay.VerifyLeftOutOfCopies(rawScreen, Rect{0, 0, 16, 16});
     OverlayFreeScreen screen(rawScreen, rawDesktop, &overlay);
     OverlayFreeDesktop desktop(rawDesktop, screen);
-    RightButtonOptions options;
+    // Right-button mode (no size check), drawing and cursor placement both on: the longest aim.
+    FixedOptions options{TriggerMode::RightButton};
     QuietShell shell;
     Surfaces surfaces;
     LoadTemplates(GetModuleHandleW(nullptr), 0, templates, surfaces);

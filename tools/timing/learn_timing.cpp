@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "aim/table_learning.h"
+#include "platform/quiet.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/desktop.h"
 #include "platform/win32/message_pump.h"
@@ -34,31 +35,6 @@ namespace {
 
 using namespace qjx;
 using namespace qjx::win32;
-
-class QuietShell final : public qjx::Shell {
-public:
-    void SetStatus(const std::wstring&) override {}
-    void SetTrackerEnabled(bool) override {}
-    void SetMainVisible(bool) override {}
-    void ShowGreenWarning() override {}
-};
-
-class NoOverlay final : public qjx::Overlay {
-public:
-    void Clear() override {}
-    void Line(float, float, float, float, Colour) override {}
-    void Circle(float, float, float, Colour) override {}
-    void Show() override {}
-    void Place(int, int, int, int) override {}
-};
-
-class Defaults final : public qjx::Options {
-public:
-    TriggerMode Trigger() const override { return TriggerMode::RightButton; }
-    FineTuneMode FineTune() const override { return FineTuneMode::Pockets; }
-    bool DrawGuides() const override { return true; }
-    bool PlaceCursor() const override { return true; }
-};
 
 void Pump(int milliseconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
@@ -119,8 +95,8 @@ int wmain(int argc, wchar_t** argv) {
     Win32ScreenCapture screen;
     Win32MessagePump pump;
     Win32Cursor cursor;
-    NoOverlay overlay;
-    Defaults options;
+    QuietOverlay overlay;
+    FixedOptions options{TriggerMode::RightButton};
     QuietShell shell;
     Surfaces surfaces;
     Platform platform{desktop, screen, pump, cursor, overlay, options, shell, surfaces};

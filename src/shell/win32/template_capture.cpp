@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "aim/bmp.h"
+#include "platform/quiet.h"
 #include "platform/overlay_free_screen.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/desktop.h"
@@ -16,33 +17,6 @@
 
 namespace qjx::win32 {
 namespace {
-
-// Nothing is shown in this mode: the tracking tick's status texts, timer and overlay go nowhere.
-class SilentShell final : public qjx::Shell {
-public:
-    void SetStatus(const std::wstring&) override {}
-    void SetTrackerEnabled(bool) override {}
-    void SetMainVisible(bool) override {}
-    void ShowGreenWarning() override {}
-};
-
-class SilentOverlay final : public qjx::Overlay {
-public:
-    void Clear() override {}
-    void Line(float, float, float, float, Colour) override {}
-    void Circle(float, float, float, Colour) override {}
-    void Show() override {}
-    void Place(int, int, int, int) override {}
-};
-
-// The options as on a first run; the tracking tick reads none of them.
-class DefaultOptions final : public qjx::Options {
-public:
-    TriggerMode Trigger() const override { return TriggerMode::Automatic; }
-    FineTuneMode FineTune() const override { return FineTuneMode::Pockets; }
-    bool DrawGuides() const override { return true; }
-    bool PlaceCursor() const override { return true; }
-};
 
 Rect VirtualScreen() {
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
@@ -97,9 +71,9 @@ CaptureOutcome CaptureTemplate(const std::wstring& folder, int waitSeconds, cons
     OverlayFreeDesktop desktop(rawDesktop, screen);
     Win32MessagePump pump;
     Win32Cursor cursor;
-    SilentOverlay overlay;
-    DefaultOptions options;
-    SilentShell shell;
+    QuietOverlay overlay;
+    FixedOptions options{TriggerMode::Automatic};  // the tracking tick reads none of them
+    QuietShell shell;
     Surfaces surfaces;
     Platform platform{desktop, screen, pump, cursor, overlay, options, shell, surfaces};
 

@@ -1,0 +1,42 @@
+#pragma once
+// The core's outputs sent nowhere, and options fixed in code: for the programs that run the tracking tick or
+// an aim without QJX's windows (the template capture mode, the timing tools).
+#include <string>
+
+#include "platform/ports.h"
+
+namespace qjx {
+
+// No status line, timer, main window or warning box: what the tick reports goes nowhere.
+class QuietShell final : public Shell {
+public:
+    void SetStatus(const std::wstring&) override {}
+    void SetTrackerEnabled(bool) override {}
+    void SetMainVisible(bool) override {}
+    void ShowGreenWarning() override {}
+};
+
+// No overlay: nothing is drawn or placed.
+class QuietOverlay final : public Overlay {
+public:
+    void Clear() override {}
+    void Line(float, float, float, float, Colour) override {}
+    void Circle(float, float, float, Colour) override {}
+    void Show() override {}
+    void Place(int, int, int, int) override {}
+};
+
+// One trigger mode, the pocket fine tuning, drawing and cursor placement on.
+class FixedOptions final : public Options {
+public:
+    explicit FixedOptions(TriggerMode trigger) : trigger_(trigger) {}
+    TriggerMode Trigger() const override { return trigger_; }
+    FineTuneMode FineTune() const override { return FineTuneMode::Pockets; }
+    bool DrawGuides() const override { return true; }
+    bool PlaceCursor() const override { return true; }
+
+private:
+    TriggerMode trigger_;
+};
+
+}  // namespace qjx
