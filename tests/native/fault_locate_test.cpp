@@ -13,6 +13,7 @@
 
 #include "aim/aim_solver.h"
 #include "aim/templates.h"
+#include "committed_templates.h"
 #include "fakes.h"
 #include "input/mouse_trigger.h"
 #include "standin/render/table_render.h"
@@ -30,16 +31,6 @@ constexpr Ball kBall{300, 200, std::nullopt};
 // Off the ball's centre, so every chord scan walks a few steps and the locate yields many times.
 constexpr Point kOffCentre{-7, 4};
 
-const Image& LoadTemplate(int kind) {
-    static Image cache[5];
-    if (cache[kind].width) return cache[kind];
-    const std::string path = std::string(QJX_SOURCE_DIR) + "/resources/templates/table" + std::to_string(kind) + ".bmp";
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto image = DecodeTemplate(kind, bytes);
-    if (image) cache[kind] = std::move(*image);
-    return cache[kind];
-}
 
 // The stand-in's window of `kind` with the one ball, drawn once per kind.
 const Image& Picture(int kind) {

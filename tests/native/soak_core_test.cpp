@@ -14,6 +14,7 @@
 #include "aim/aim_tracker.h"
 #include "aim/locator_capture.h"
 #include "aim/templates.h"
+#include "committed_templates.h"
 #include "fakes.h"
 #include "input/hotkeys.h"
 #include "input/mouse_trigger.h"
@@ -29,14 +30,6 @@ using standin::Cloth;
 using standin::LayoutOf;
 using standin::Scene;
 
-Image LoadTemplate(int kind) {
-    const std::string path = std::string(QJX_SOURCE_DIR) + "/resources/templates/table" + std::to_string(kind) + ".bmp";
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto image = DecodeTemplate(kind, bytes);
-    EXPECT_TRUE(image) << path;
-    return image ? *image : Image();
-}
 
 // Eight balls spread over the cloth, well apart from each other and from the cushions.
 std::vector<Ball> SpreadBalls(int kind) {

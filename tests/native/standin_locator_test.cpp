@@ -8,6 +8,7 @@
 
 #include "aim/ball_locator.h"
 #include "aim/templates.h"
+#include "committed_templates.h"
 #include "fakes.h"
 #include "standin/render/table_render.h"
 #include "tracking/tracking_tick.h"
@@ -29,14 +30,6 @@ struct Game {
         w.options.trigger = TriggerMode::Automatic;  // automatic: the size check applies
     }
 
-    static Image LoadTemplate(int kind) {
-        const std::string path = std::string(QJX_SOURCE_DIR) + "/resources/templates/table" + std::to_string(kind) + ".bmp";
-        std::ifstream in(path, std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        auto image = DecodeTemplate(kind, bytes);
-        EXPECT_TRUE(image) << path;
-        return image ? *image : Image();
-    }
 };
 
 TEST(StandinAsSeen, EachTableIsRecognisedWithItsPockets) {

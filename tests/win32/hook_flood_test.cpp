@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "aim/templates.h"
+#include "committed_templates.h"
 #include "fakes.h"
 #include "standin/render/table_render.h"
 #include "tracking/game_locator.h"
@@ -29,13 +30,6 @@
 namespace qjx::win32 {
 namespace {
 
-Image LoadTemplate(int kind) {
-    const std::string path = std::string(QJX_SOURCE_DIR) + "/resources/templates/table" + std::to_string(kind) + ".bmp";
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    auto image = DecodeTemplate(kind, bytes);
-    return image ? *image : Image();
-}
 
 enum Kind { kMove, kLeftDown, kLeftUp, kRightDown, kRightUp, kKinds };
 const char* const kKindNames[kKinds] = {"move", "left down", "left up", "right down", "right up"};
