@@ -38,6 +38,7 @@
 #include "platform/win32/desktop.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/screen_capture.h"
+#include "timing_stats.h"
 #include "shell/win32/overlay.h"
 #include "shell/win32/template_source.h"
 #include "standin/app/standin_window.h"
@@ -48,6 +49,9 @@ namespace {
 
 using namespace qjx;
 using namespace qjx::win32;
+using timing::Pump;
+using timing::Summarise;
+using timing::Summary;
 
 // Points at the ball and never moves the real cursor: the player's mouse stays where it is.
 class BallCursor final : public qjx::Cursor {
@@ -83,36 +87,11 @@ private:
     qjx::MessagePump& inner_;
 };
 
-void Pump(int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < end);
-}
-
 double Microseconds(LARGE_INTEGER from, LARGE_INTEGER to, LARGE_INTEGER frequency) {
     return double(to.QuadPart - from.QuadPart) * 1e6 / double(frequency.QuadPart);
 }
 
-struct Summary {
-    double median, p10, p90, min, max;
-};
-
-Summary Summarise(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    auto at = [&](double q) { return v[std::size_t(q * double(v.size() - 1) + 0.5)]; };
-    return {at(0.5), at(0.1), at(0.9), v.front(), v.back()};
-}
-
-void Print(const char* what, const Summary& s) {
-    std::printf("  %-22s median %9.1f us   p10 %9.1f   p90 %9.1f   min %9.1f   max %9.1f\n", what, s.median, s.p10,
-                s.p90, s.min, s.max);
-}
+void Print(const char* what, const Summary& s) { timing::PrintSummary(what, s, 22); }
 
 std::wstring DefaultTemplateFolder() {
     // Wine shows the host's root as drive Z:.

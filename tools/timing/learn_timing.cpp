@@ -29,45 +29,17 @@
 #include "shell/win32/table_learning_host.h"
 #include "standin/app/standin_window.h"
 #include "standin/render/scene_args.h"
+#include "timing_stats.h"
 #include "tracking/tracking_tick.h"
 
 namespace {
 
 using namespace qjx;
 using namespace qjx::win32;
-
-void Pump(int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    } while (std::chrono::steady_clock::now() < end);
-}
-
-struct Summary {
-    double median, p10, p90, min, max;
-};
-
-Summary Summarise(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    auto at = [&](double q) { return v[std::size_t(q * double(v.size() - 1) + 0.5)]; };
-    return {at(0.5), at(0.1), at(0.9), v.front(), v.back()};
-}
+using timing::Pump;
 
 void Print(const char* what, const std::vector<double>& v) {
-    if (v.empty()) return;
-    const Summary s = Summarise(v);
-    std::printf("  %-26s median %9.1f us   p10 %9.1f   p90 %9.1f   min %9.1f   max %9.1f\n", what, s.median, s.p10,
-                s.p90, s.min, s.max);
-}
-
-Rect VirtualScreen() {
-    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    if (!v.empty()) timing::PrintSummary(what, timing::Summarise(v), 26);
 }
 
 }  // namespace

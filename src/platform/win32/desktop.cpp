@@ -102,4 +102,9 @@ Colour Win32Desktop::ScreenPixel(int x, int y) {
     return GetPixel(screen.get(), x, y);  // COLORREF is 0x00BBGGRR; CLR_INVALID off the screen
 }
 
+Rect VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
 }  // namespace qjx::win32

@@ -20,4 +20,7 @@ public:
     std::optional<std::uint32_t> OwnIntegrity() override;
 };
 
+// The rectangle of all monitors together, in screen pixels.
+Rect VirtualScreen();
+
 }  // namespace qjx::win32

@@ -4,16 +4,12 @@
 
 #include "aim/bmp.h"
 #include "aim/templates.h"
+#include "platform/win32/desktop.h"
 #include "shell/win32/template_capture.h"
 #include "shell/win32/template_source.h"
 
 namespace qjx::win32 {
 namespace {
-
-Rect VirtualScreen() {
-    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
 
 bool Overlaps(const RECT& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;

@@ -18,11 +18,6 @@
 namespace qjx::win32 {
 namespace {
 
-Rect VirtualScreen() {
-    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-}
-
 std::optional<std::wstring> Environment(const wchar_t* name) {
     wchar_t buffer[32] = {};
     const DWORD n = GetEnvironmentVariableW(name, buffer, DWORD(std::size(buffer)));
