@@ -22,9 +22,9 @@
 #include "shell/win32/main_window.h"
 #include "shell/win32/overlay.h"
 #include "shell/win32/settings_store.h"
-#include "shell/win32/table_learning_host.h"
+#include "table/win32/table_learning_host.h"
 #include "shell/win32/template_capture.h"
-#include "shell/win32/template_source.h"
+#include "table/win32/template_source.h"
 #include "tracking/tracking_tick.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "aim/table_learner.h"
-#include "aim/templates.h"
+#include "table/table_learner.h"
+#include "table/templates.h"
 #include "core/aim_state.h"
 #include "standin/render/table_render.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "aim/bmp.h"
-#include "aim/template_capture.h"
-#include "aim/table_learning.h"
-#include "aim/templates.h"
+#include "table/bmp.h"
+#include "table/template_capture.h"
+#include "table/table_learning.h"
+#include "table/templates.h"
 #include "fakes.h"
 #include "tracking/game_locator.h"
 #include "tracking/table_classifier.h"

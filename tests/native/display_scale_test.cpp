@@ -14,7 +14,7 @@
 #include "aim/ball_locator.h"
 #include "aim/locator_capture.h"
 #include "aim/locator_radius.h"
-#include "aim/templates.h"
+#include "table/templates.h"
 #include "core/display_scale.h"
 #include "fakes.h"
 #include "input/hotkeys.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "aim/aim_solver.h"
-#include "aim/templates.h"
+#include "table/templates.h"
 #include "committed_templates.h"
 #include "fakes.h"
 #include "input/mouse_trigger.h"

@@ -13,7 +13,7 @@
 #include "aim/aim_solver.h"
 #include "aim/aim_tracker.h"
 #include "aim/locator_capture.h"
-#include "aim/templates.h"
+#include "table/templates.h"
 #include "committed_templates.h"
 #include "fakes.h"
 #include "input/hotkeys.h"

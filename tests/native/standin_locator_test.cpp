@@ -7,7 +7,7 @@
 #include <string>
 
 #include "aim/ball_locator.h"
-#include "aim/templates.h"
+#include "table/templates.h"
 #include "committed_templates.h"
 #include "fakes.h"
 #include "standin/render/table_render.h"

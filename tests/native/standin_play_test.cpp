@@ -7,8 +7,8 @@
 #include <map>
 #include <set>
 
-#include "aim/table_learner.h"
-#include "aim/templates.h"
+#include "table/table_learner.h"
+#include "table/templates.h"
 #include "standin/render/scene_args.h"
 #include "standin/render/table_render.h"
 

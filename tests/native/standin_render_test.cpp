@@ -6,7 +6,7 @@
 #include <ostream>
 #include <set>
 
-#include "aim/templates.h"
+#include "table/templates.h"
 
 namespace qjx::standin {
 namespace {

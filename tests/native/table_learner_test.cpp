@@ -1,4 +1,4 @@
-#include "aim/table_learner.h"
+#include "table/table_learner.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "aim/templates.h"
+#include "table/templates.h"
 #include "standin/render/table_render.h"
 
 namespace qjx {

@@ -1,4 +1,4 @@
-#include "aim/table_learning.h"
+#include "table/table_learning.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "aim/ball_locator.h"
-#include "aim/bmp.h"
-#include "aim/templates.h"
+#include "table/bmp.h"
+#include "table/templates.h"
 #include "fakes.h"
 #include "standin/render/play_script.h"
 #include "standin/render/table_render.h"

@@ -1,4 +1,4 @@
-#include "aim/templates.h"
+#include "table/templates.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "aim/bmp.h"
+#include "table/bmp.h"
 #include "standin/render/table_render.h"
 
 namespace qjx {

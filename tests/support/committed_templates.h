@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "aim/templates.h"
+#include "table/templates.h"
 #include "platform/types.h"
 
 namespace qjx {

@@ -10,11 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "aim/bmp.h"
-#include "aim/templates.h"
+#include "table/bmp.h"
+#include "table/templates.h"
 #include "shell/win32/template_capture.h"
 #include "win32_pump.h"
-#include "shell/win32/template_source.h"
+#include "table/win32/template_source.h"
 #include "standin/app/standin_window.h"
 #include "standin/render/scene_args.h"
 #include "standin/render/table_render.h"

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "aim/templates.h"
+#include "table/templates.h"
 #include "committed_templates.h"
 #include "fakes.h"
 #include "standin/render/table_render.h"

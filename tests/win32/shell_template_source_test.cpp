@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "aim/templates.h"
-#include "shell/win32/template_source.h"
+#include "table/templates.h"
+#include "table/win32/template_source.h"
 
 namespace qjx::win32 {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "aim/bmp.h"
-#include "shell/win32/table_learning_host.h"
-#include "shell/win32/template_source.h"
+#include "table/bmp.h"
+#include "table/win32/table_learning_host.h"
+#include "table/win32/template_source.h"
 #include "win32_pump.h"
 
 namespace qjx::win32 {

@@ -20,13 +20,13 @@
 #include <thread>
 #include <vector>
 
-#include "aim/table_learning.h"
+#include "table/table_learning.h"
 #include "platform/quiet.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/desktop.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/screen_capture.h"
-#include "shell/win32/table_learning_host.h"
+#include "table/win32/table_learning_host.h"
 #include "standin/app/standin_window.h"
 #include "standin/render/scene_args.h"
 #include "timing_stats.h"

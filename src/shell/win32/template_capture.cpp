@@ -4,7 +4,7 @@
 #include <iterator>
 #include <optional>
 
-#include "aim/bmp.h"
+#include "table/bmp.h"
 #include "platform/quiet.h"
 #include "platform/overlay_free_screen.h"
 #include "platform/win32/cursor.h"
@@ -13,7 +13,7 @@
 #include "platform/win32/message_pump.h"
 #include "platform/win32/screen_capture.h"
 #include "shell/win32/overlay.h"
-#include "shell/win32/template_source.h"
+#include "table/win32/template_source.h"
 
 namespace qjx::win32 {
 namespace {
@@ -26,33 +26,6 @@ std::optional<std::wstring> Environment(const wchar_t* name) {
 }
 
 }  // namespace
-
-bool WriteFileReplacing(const std::wstring& path, std::span<const std::uint8_t> bytes) {
-    const std::wstring temporary = path + L".part";
-    bool written = false;
-    {
-        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-        // CreateFileW fails with INVALID_HANDLE_VALUE, not null: nothing to close then.
-        if (file.get() == INVALID_HANDLE_VALUE) {
-            file.release();
-            return false;
-        }
-        written = true;
-        std::size_t done = 0;
-        while (written && done < bytes.size()) {
-            DWORD put = 0;
-            const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-            written = WriteFile(file.get(), bytes.data() + done, want, &put, nullptr) && put == want;
-            done += put;
-        }
-        written = written && FlushFileBuffers(file.get());
-    }
-    if (written && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    DeleteFileW(temporary.c_str());
-    return false;
-}
 
 CaptureOutcome CaptureTemplate(const std::wstring& folder, int waitSeconds, const std::function<void(int)>& sleep) {
     AimState state;

@@ -10,13 +10,10 @@
 #include <span>
 #include <string>
 
-#include "aim/template_capture.h"
+#include "table/template_capture.h"
+#include "table/win32/template_source.h"
 
 namespace qjx::win32 {
-
-// Writes `bytes` to a temporary file in the same folder, then puts it in place of `path` in one step:
-// a failure at any point leaves whatever `path` held before and no temporary file behind.
-bool WriteFileReplacing(const std::wstring& path, std::span<const std::uint8_t> bytes);
 
 struct CaptureOutcome {
     CaptureFailure failure = CaptureFailure::None;

@@ -2,8 +2,8 @@
 // program takes to read a stored template at start-up.
 #include <benchmark/benchmark.h>
 
-#include "aim/bmp.h"
-#include "aim/templates.h"
+#include "table/bmp.h"
+#include "table/templates.h"
 #include "standin/render/table_render.h"
 
 namespace {

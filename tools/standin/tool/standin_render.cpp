@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "aim/bmp.h"
+#include "table/bmp.h"
 #include "standin/render/scene_args.h"
 #include "standin/render/table_render.h"
 

@@ -1,9 +1,9 @@
-#include "aim/table_learning.h"
+#include "table/table_learning.h"
 
 #include <algorithm>
 
-#include "aim/bmp.h"
-#include "aim/templates.h"
+#include "table/bmp.h"
+#include "table/templates.h"
 #include "core/display_scale.h"
 #include "tracking/table_classifier.h"
 #include "tracking/tracking_tick.h"

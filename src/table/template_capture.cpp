@@ -1,6 +1,6 @@
-#include "aim/template_capture.h"
+#include "table/template_capture.h"
 
-#include "aim/templates.h"
+#include "table/templates.h"
 #include "tracking/tracking_tick.h"
 
 namespace qjx {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "aim/table_learner.h"
+#include "table/table_learner.h"
 #include "core/notices.h"
 #include "platform/ports.h"
 #include "platform/types.h"

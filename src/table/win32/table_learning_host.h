@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "aim/table_learning.h"
+#include "table/table_learning.h"
 #include "platform/ports.h"
 #include "core/aim_state.h"
 

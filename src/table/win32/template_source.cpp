@@ -1,10 +1,10 @@
-#include "shell/win32/template_source.h"
+#include "table/win32/template_source.h"
 
 #include <algorithm>
 #include <span>
 
-#include "aim/template_capture.h"
-#include "aim/templates.h"
+#include "table/template_capture.h"
+#include "table/templates.h"
 #include "platform/win32/handles.h"
 
 namespace qjx::win32 {
@@ -58,6 +58,34 @@ std::optional<std::span<const std::uint8_t>> Resource(HMODULE module, int id) {
     return std::span<const std::uint8_t>(static_cast<const std::uint8_t*>(data), size);
 }
 }  // namespace
+
+bool WriteFileReplacing(const std::wstring& path, std::span<const std::uint8_t> bytes) {
+    const std::wstring temporary = path + L".part";
+    bool written = false;
+    {
+        UniqueHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+        // CreateFileW fails with INVALID_HANDLE_VALUE, not null: nothing to close then.
+        if (file.get() == INVALID_HANDLE_VALUE) {
+            file.release();
+            return false;
+        }
+        written = true;
+        std::size_t done = 0;
+        while (written && done < bytes.size()) {
+            DWORD put = 0;
+            const DWORD want = DWORD(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+            written = WriteFile(file.get(), bytes.data() + done, want, &put, nullptr) && put == want;
+            done += put;
+        }
+        written = written && FlushFileBuffers(file.get());
+    }
+    if (written && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DeleteFileW(temporary.c_str());
+    return false;
+}
+
 
 void LoadTemplates(HMODULE module, int firstResourceId, const std::wstring& folder, Surfaces& surfaces) {
     for (int kind = 1; kind <= 4; ++kind) {

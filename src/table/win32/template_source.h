@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ inline constexpr std::uint64_t kMaxTemplateFileBytes = 16u * 1024u * 1024u;
 
 // The whole file, or nothing when it is missing, unreadable or larger than `cap`.
 std::optional<std::vector<std::uint8_t>> ReadSmallFile(const std::wstring& path, std::uint64_t cap);
+
+// Writes `bytes` to a temporary file in the same folder, then puts it in place of `path` in one step:
+// a failure at any point leaves whatever `path` held before and no temporary file behind.
+bool WriteFileReplacing(const std::wstring& path, std::span<const std::uint8_t> bytes);
 
 // The folder of the running program (of `module`), ending in a backslash.
 std::wstring ModuleFolder(HMODULE module);

@@ -1,12 +1,11 @@
-#include "shell/win32/table_learning_host.h"
+#include "table/win32/table_learning_host.h"
 
 #include <vector>
 
-#include "aim/bmp.h"
-#include "aim/templates.h"
+#include "table/bmp.h"
+#include "table/templates.h"
 #include "platform/win32/desktop.h"
-#include "shell/win32/template_capture.h"
-#include "shell/win32/template_source.h"
+#include "table/win32/template_source.h"
 
 namespace qjx::win32 {
 namespace {

@@ -1,4 +1,4 @@
-#include "aim/table_learner.h"
+#include "table/table_learner.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "aim/bmp.h"
+#include "table/bmp.h"
 
 #include <cstddef>
 

@@ -1,8 +1,8 @@
-#include "aim/templates.h"
+#include "table/templates.h"
 
 #include <algorithm>
 
-#include "aim/bmp.h"
+#include "table/bmp.h"
 #include "core/display_scale.h"
 
 namespace qjx {
