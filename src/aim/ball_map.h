@@ -1,0 +1,34 @@
+#pragma once
+// Every ball on the table, from one copy of the table and the picture of the bare table: where the copy
+// differs from the bare cloth, circles of the ball's radius are fitted, so touching balls, a ball against
+// a cushion or half over a pocket's hole, and a ball crossed by the cue line each come out once, at their
+// own centres. The cue ball is the one made of near-white pixels.
+#include <vector>
+
+#include "platform/types.h"
+
+namespace qjx {
+
+struct MappedBall {
+    double x = 0.0;  // centre, window-relative pixels
+    double y = 0.0;
+    double radius = 0.0;
+    double whiteShare = 0.0;  // the share of the disc's pixels that are near-white, 0..1
+};
+
+struct BallMap {
+    bool taken = false;  // false: no map (no copy, no picture of the bare table)
+    std::vector<MappedBall> balls;
+    int cueBall = -1;  // index into `balls`, or -1 when no white ball lies on the table
+};
+
+// All three channels high and close to each other: the cue ball's face, a striped ball's white part.
+bool NearWhite(Colour colour);
+
+// `copy` holds the window's pixels from window-relative `copyOrigin`; `bare` is the bare table with its
+// top-left pixel at the window's. Balls are looked for in `playArea` (window-relative, right and bottom
+// exclusive: the pockets' rectangle grown by a ball radius); `radius` is the ball radius in the window's
+// physical pixels.
+BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const Rect& playArea, double radius);
+
+}  // namespace qjx

@@ -1,0 +1,71 @@
+#pragma once
+// Which pockets the object ball can really be played into from where the cue ball stands: a pocket is
+// open when neither ball's path is blocked and the cut is below 90°; its margin is how far the cue
+// ball's direction may stray and still pocket the ball, by the exact geometry of two equal discs. When
+// no pocket is open, the best one-cushion bank.
+#include "aim/ball_map.h"
+
+namespace qjx {
+
+struct Vec2 {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+// Where a ball's centre meets each cushion: the cloth's edges, measured from the bare table picture and
+// moved in by a ball radius. Window-relative pixels.
+struct CushionLines {
+    bool measured = false;
+    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+};
+
+// The cloth's edges around the pockets' rectangle `pockets` (window-relative), found in the bare table
+// picture where the cloth ends, moved in by `radius`.
+CushionLines MeasureCushions(const Image& bare, const Rect& pockets, double radius);
+
+enum class ShotBlock { None, ObjectPath, CuePath, Cut };
+
+struct PocketShot {
+    bool open = false;
+    ShotBlock block = ShotBlock::None;  // the first rule that failed, for a blocked pocket
+    Vec2 contact;                       // the cue ball's centre at the hit
+    double cutDegrees = 0.0;            // between the cue ball's path and the object ball's
+    double marginDegrees = 0.0;         // the smaller of the two ways the cue may stray
+};
+
+struct BankShot {
+    bool open = false;
+    int pocket = 0;   // 1..6
+    int cushion = 0;  // 0 left, 1 top, 2 right, 3 bottom
+    Vec2 bounce;      // where the object ball's centre meets the cushion line
+    Vec2 contact;
+    double cutDegrees = 0.0;
+    double marginDegrees = 0.0;
+};
+
+struct ShotAdvice {
+    bool given = false;  // false: no cue ball, or the object ball is the cue ball
+    int objectBall = -1; // index into the map
+    Vec2 object;
+    Vec2 cue;
+    PocketShot pockets[7];  // 1..6; [0] unused
+    int chosen = 0;         // the open pocket with the largest margin (ties: nearer, then lower), 0: none
+    BankShot bank;          // only looked for when no pocket is open
+    // The cue ball's path after a stun hit on the chosen shot: from the contact point at right angles to
+    // the object ball's path, to the first cushion line or ball. None for a straight shot (cut < 0.5°).
+    bool stunPath = false;
+    Vec2 stunEnd;
+};
+
+// Within one ball radius of the pocket's centre the object ball drops.
+inline constexpr double kPocketCaptureRadii = 1.0;
+
+// The margin of a cut: cue at `cue`, object ball at `object`, aimed at `pocket`, balls of `radius`.
+double ShotMargin(Vec2 cue, Vec2 object, Vec2 pocket, double radius);
+
+// The advice for the object ball at `object` (the locator's centre), with the pockets' centres
+// `pocketCentres`[1..6], on the table `map`.
+ShotAdvice AdviseShot(const BallMap& map, Vec2 object, const Vec2 pocketCentres[7], double radius,
+                      const CushionLines& cushions);
+
+}  // namespace qjx
