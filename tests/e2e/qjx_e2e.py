@@ -267,7 +267,16 @@ def keep_desktop_alive():
     _keeper = subprocess.Popen(["wine", str(BIN / "qjxprobe.exe"), "idle"], stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
     atexit.register(_stop_keeper)
-    wait_until(lambda: find_window("qjxprobe idle"), timeout=60, what="the desktop to come up")
+
+    def keeper_up():
+        # The first programs of a new prefix can hang for tens of seconds while Wine brings its desktop up on
+        # a busy machine: a probe that does not answer yet means "not yet", not a failure.
+        try:
+            return find_window("qjxprobe idle")
+        except subprocess.TimeoutExpired:
+            return None
+
+    wait_until(keeper_up, timeout=150, what="the desktop to come up")
 
 
 def _stop_keeper():
