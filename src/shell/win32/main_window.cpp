@@ -208,8 +208,15 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
     SizeStatusLine();
     if (noticeLine_) ShowWindow(noticeLine_, SW_HIDE);
     ApplyOptions(OptionValues{});
-    // The system DPI is the primary monitor's; the window knows its own monitor's once it exists.
-    ApplyScale(UiScale(int(WindowDpi(form))));
+    // The system DPI is the one at log-on; the window knows its own monitor's once it exists, and takes
+    // that monitor's size, still centred.
+    const UiScale own(int(WindowDpi(form)));
+    if (own.Dpi() != scale_.Dpi()) {
+        ApplyScale(own);
+        const int w = scale_.Px(kMainWidth), h = scale_.Px(kMainHeight);
+        SetWindowPos(form, nullptr, work.left + (work.right - work.left - w) / 2,
+                     work.top + (work.bottom - work.top - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
 
     // Unowned: Wine does not make a window topmost while it owns a popup, and the warning needs that.
     tooltip_.reset(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
@@ -640,15 +647,24 @@ LRESULT MainWindow::OnCustomDraw(NMCUSTOMDRAW& draw) {
 
 namespace {
 
-struct Pen {
-    UniquePen pen;
-    Pen(COLORREF colour, int width, int style = PS_SOLID) : pen(CreatePen(style, width, colour)) {}
-};
-
 void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
     // ETO_OPAQUE fills with the background colour: no brush to make and free.
     SetBkColor(dc, colour);
     ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+}
+
+enum class ButtonKind { Push, Check, Radio };
+
+ButtonKind KindOf(HWND button) {
+    switch (GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK) {
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE: return ButtonKind::Check;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON: return ButtonKind::Radio;
+        default: return ButtonKind::Push;
+    }
 }
 
 }  // namespace
@@ -656,112 +672,98 @@ void FillSolid(HDC dc, const RECT& r, COLORREF colour) {
 void MainWindow::DrawButton(const NMCUSTOMDRAW& draw) {
     HDC dc = draw.hdc;
     HWND button = draw.hdr.hwndFrom;
-    const RECT rc = draw.rc;
-    const LONG_PTR type = GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK;
-    const bool check = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_3STATE || type == BS_AUTO3STATE;
-    const bool radio = type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+    const ButtonKind kind = KindOf(button);
     const bool pressed = (draw.uItemState & CDIS_SELECTED) != 0;
     const bool hot = (draw.uItemState & CDIS_HOT) != 0;
     const bool focused = (draw.uItemState & CDIS_FOCUS) != 0;
     const bool disabled = (draw.uItemState & CDIS_DISABLED) != 0 || !IsWindowEnabled(button);
-    const COLORREF back = GetParent(button) == settingsPage_ ? kPageBack : kGroupBack;
     const int one = std::max(1, scale_.Px(1));
+    // Every pen and brush of the picture, made here and freed when it is drawn.
+    auto pen = [&](COLORREF colour, int width, int style = PS_SOLID) {
+        UniquePen made(CreatePen(style, width, colour));
+        Made(made);
+        return made;
+    };
+    auto brush = [&](COLORREF colour) {
+        UniqueBrush made(CreateSolidBrush(colour));
+        Made(made);
+        return made;
+    };
+    auto shape = [&](UniquePen outline, UniqueBrush inside, auto draw) {
+        {
+            Selection p(dc, outline ? static_cast<HGDIOBJ>(outline.get()) : GetStockObject(NULL_PEN));
+            Selection b(dc, inside ? static_cast<HGDIOBJ>(inside.get()) : GetStockObject(NULL_BRUSH));
+            draw();
+        }
+        Free(outline);
+        Free(inside);
+    };
 
     wchar_t text[128] = {};
     GetWindowTextW(button, text, 128);
     HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageW(button, WM_GETFONT, 0, 0));
     Selection selectedFont(dc, font ? font : GetStockObject(DEFAULT_GUI_FONT));
-    SetBkMode(dc, TRANSPARENT);
-    FillSolid(dc, rc, back);
-    RECT label = rc;
+    FillSolid(dc, draw.rc, GetParent(button) == settingsPage_ ? kPageBack : kGroupBack);
+    RECT label = draw.rc;
 
-    if (check || radio) {
-        // The mark: a box or a ring at the left, filled with the accent when chosen.
-        const int size = scale_.Px(13);
-        const int top = rc.top + (rc.bottom - rc.top - size) / 2;
-        const RECT mark{rc.left + one, top, rc.left + one + size, top + size};
-        const LRESULT state = SendMessageW(button, BM_GETCHECK, 0, 0);
-        const bool on = state == BST_CHECKED, mixed = state == BST_INDETERMINATE;
-        const COLORREF line = disabled ? kGroupLine : (hot || pressed || focused) ? kAccent : kMuted;
-        const COLORREF fill = pressed ? kButtonPressed : kMarkBack;
-        Pen outline(line, one);
-        UniqueBrush inside(CreateSolidBrush(check && on ? (disabled ? kMuted : kAccent) : fill));
-        Made(outline.pen);
-        Made(inside);
-        {
-            Selection p(dc, outline.pen.get());
-            Selection b(dc, inside.get());
-            if (radio)
-                Ellipse(dc, mark.left, mark.top, mark.right, mark.bottom);
-            else
-                RoundRect(dc, mark.left, mark.top, mark.right, mark.bottom, scale_.Px(4), scale_.Px(4));
-        }
-        if (check && on) {
-            // A tick in the page's dark ink on the accent.
-            Pen tick(kMarkBack, std::max(2, scale_.Px(2)));
-            Made(tick.pen);
-            Selection p(dc, tick.pen.get());
-            const POINT points[] = {{mark.left + size * 3 / 13, mark.top + size * 7 / 13},
-                                    {mark.left + size * 5 / 13, mark.top + size * 9 / 13},
-                                    {mark.left + size * 10 / 13, mark.top + size * 4 / 13}};
-            Polyline(dc, points, 3);
-            Free(tick.pen);
-        } else if (check && mixed) {
-            RECT bar{mark.left + size / 4, mark.top + size / 2 - one, mark.right - size / 4, mark.top + size / 2 + one};
-            FillSolid(dc, bar, kAccent);
-        } else if (radio && on) {
-            UniqueBrush dot(CreateSolidBrush(disabled ? kMuted : kAccent));
-            Made(dot);
-            Selection b(dc, dot.get());
-            Selection p(dc, GetStockObject(NULL_PEN));
-            const int inset = scale_.Px(3);
-            Ellipse(dc, mark.left + inset, mark.top + inset, mark.right - inset + 1, mark.bottom - inset + 1);
-            Free(dot);
-        }
-        Free(inside);
-        Free(outline.pen);
-        label.left = mark.right + scale_.Px(4);
-    } else {
-        // A push button: a rounded face, lighter under the mouse, darker and its caption a pixel lower
-        // while pressed; the accent ring shows where the keyboard is.
-        const COLORREF face = pressed ? kButtonPressed : hot ? kButtonHot : kButtonFace;
-        const COLORREF line = focused ? kAccent : kButtonLine;
-        Pen outline(line, focused ? std::max(2, scale_.Px(2)) : one);
-        UniqueBrush inside(CreateSolidBrush(face));
-        Made(outline.pen);
-        Made(inside);
-        {
-            Selection p(dc, outline.pen.get());
-            Selection b(dc, inside.get());
-            const int inset = focused ? one : 0;
-            RoundRect(dc, rc.left + inset, rc.top + inset, rc.right - inset + (focused ? 1 : 0),
-                      rc.bottom - inset + (focused ? 1 : 0), scale_.Px(6), scale_.Px(6));
-        }
-        Free(inside);
-        Free(outline.pen);
+    if (kind == ButtonKind::Push) {
+        // A rounded face, lighter under the mouse, darker with its caption a pixel lower while pressed;
+        // an accent edge where the keyboard is.
+        const RECT& r = draw.rc;
+        const int edge = focused ? std::max(2, scale_.Px(2)) : one, inset = edge / 2;
+        shape(pen(focused ? kAccent : kButtonLine, edge), brush(pressed ? kButtonPressed : hot ? kButtonHot : kButtonFace),
+              [&] {
+                  RoundRect(dc, r.left + inset, r.top + inset, r.right - inset + (edge > 1 ? 1 : 0),
+                            r.bottom - inset + (edge > 1 ? 1 : 0), scale_.Px(6), scale_.Px(6));
+              });
         if (pressed) OffsetRect(&label, one, one);
+    } else {
+        // The mark at the left: a box or a ring, filled with the accent when chosen.
+        const int size = scale_.Px(13);
+        const int top = draw.rc.top + (draw.rc.bottom - draw.rc.top - size) / 2;
+        const RECT m{draw.rc.left + one, top, draw.rc.left + one + size, top + size};
+        const LRESULT state = SendMessageW(button, BM_GETCHECK, 0, 0);
+        const COLORREF chosen = disabled ? kMuted : kAccent;
+        const COLORREF line = disabled ? kGroupLine : (hot || pressed || focused) ? kAccent : kMuted;
+        const COLORREF ground = pressed ? kButtonPressed : kMarkBack;
+        if (kind == ButtonKind::Radio) {
+            shape(pen(line, one), brush(ground), [&] { Ellipse(dc, m.left, m.top, m.right, m.bottom); });
+            const int in = scale_.Px(3);
+            if (state == BST_CHECKED)
+                shape(UniquePen{}, brush(chosen),
+                      [&] { Ellipse(dc, m.left + in, m.top + in, m.right - in + 1, m.bottom - in + 1); });
+        } else {
+            shape(pen(line, one), brush(state == BST_CHECKED ? chosen : ground),
+                  [&] { RoundRect(dc, m.left, m.top, m.right, m.bottom, scale_.Px(4), scale_.Px(4)); });
+            if (state == BST_CHECKED) {
+                // A tick in the dark ink on the accent.
+                const POINT tick[] = {{m.left + size * 3 / 13, m.top + size * 7 / 13},
+                                      {m.left + size * 5 / 13, m.top + size * 9 / 13},
+                                      {m.left + size * 10 / 13, m.top + size * 4 / 13}};
+                shape(pen(kMarkBack, std::max(2, scale_.Px(2))), UniqueBrush{}, [&] { Polyline(dc, tick, 3); });
+            } else if (state == BST_INDETERMINATE) {
+                FillSolid(dc, RECT{m.left + size / 4, m.top + size / 2 - one, m.right - size / 4, m.top + size / 2 + one},
+                          chosen);
+            }
+        }
+        label.left = m.right + scale_.Px(4);
     }
 
+    SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, disabled ? kMuted : kInk);
-    const UINT format = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | ((check || radio) ? DT_LEFT : DT_CENTER);
+    const UINT format =
+        DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | (kind == ButtonKind::Push ? DT_CENTER : DT_LEFT);
     DrawTextW(dc, text, -1, &label, format);
-    if ((check || radio) && focused) {
-        // The keyboard focus: a dotted accent frame around the caption.
+    if (kind != ButtonKind::Push && focused) {
+        // The keyboard focus on an option or a box: a dotted accent frame round its caption.
         RECT measured = label;
         DrawTextW(dc, text, -1, &measured, format | DT_CALCRECT);
-        const int textTop = label.top + (label.bottom - label.top - (measured.bottom - measured.top)) / 2;
-        RECT frame{measured.left - one, textTop, std::min(measured.right + one, rc.right),
-                   textTop + (measured.bottom - measured.top)};
-        frame.top = std::max(frame.top, rc.top);
-        frame.bottom = std::min(frame.bottom, rc.bottom);
-        Pen dots(kAccent, 1, PS_DOT);
-        Made(dots.pen);
-        {
-            Selection p(dc, dots.pen.get());
-            Selection b(dc, GetStockObject(NULL_BRUSH));
-            Rectangle(dc, frame.left, frame.top, frame.right, frame.bottom);
-        }
-        Free(dots.pen);
+        const LONG height = measured.bottom - measured.top;
+        const LONG textTop = std::max(label.top + (label.bottom - label.top - height) / 2, draw.rc.top);
+        const RECT frame{measured.left - one, textTop, std::min(measured.right + one, draw.rc.right),
+                         std::min(textTop + height, draw.rc.bottom)};
+        shape(pen(kAccent, 1, PS_DOT), UniqueBrush{},
+              [&] { Rectangle(dc, frame.left, frame.top, frame.right, frame.bottom); });
     }
 }
 
@@ -831,14 +833,14 @@ void MainWindow::PaintFrame(HWND panel, HDC dc, const RECT& client) {
     }
     // A group frame: a darker rounded box, the caption in the accent cut into its top edge.
     FillSolid(dc, client, kPageBack);
-    Pen outline(kGroupLine, one);
-    Made(outline.pen);
+    UniquePen outline(CreatePen(PS_SOLID, one, kGroupLine));
+    Made(outline);
     {
-        Selection p(dc, outline.pen.get());
+        Selection p(dc, outline.get());
         Selection b(dc, groupBrush_ ? static_cast<HGDIOBJ>(groupBrush_.get()) : GetStockObject(BLACK_BRUSH));
         RoundRect(dc, 0, text.cy / 2, client.right, client.bottom, scale_.Px(8), scale_.Px(8));
     }
-    Free(outline.pen);
+    Free(outline);
     if (length) {
         const RECT gap{scale_.Px(8), 0, scale_.Px(8) + text.cx + scale_.Px(4), text.cy};
         FillSolid(dc, gap, kPageBack);
