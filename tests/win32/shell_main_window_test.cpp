@@ -446,6 +446,10 @@ TEST_F(MainWindowTest, FollowsTheDensityOfItsMonitor) {
     for (int dpi : {144, 192, 120, 96}) {
         SCOPED_TRACE(dpi);
         const UiScale scale(dpi);
+        SIZE asked{};
+        EXPECT_TRUE(SendMessageW(w, 0x02E4 /* WM_GETDPISCALEDSIZE */, dpi, reinterpret_cast<LPARAM>(&asked)));
+        EXPECT_EQ(asked.cx, scale.Px(400)) << "the size it asks for there is its pages' size";
+        EXPECT_EQ(asked.cy, scale.Px(250));
         RECT suggested{start.left + 7, start.top + 5, start.left + 7 + scale.Px(400), start.top + 5 + scale.Px(250)};
         SendMessageW(w, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
         EXPECT_EQ(window_.Scale().Dpi(), dpi);

@@ -12,6 +12,7 @@ constexpr wchar_t kPanelClass[] = L"QJX.Panel";
 constexpr UINT_PTR kTrackingTimerId = 1;
 constexpr UINT_PTR kTrackerTimerId = 2;
 constexpr WPARAM kMoveByCaption = 0xF012;  // SC_MOVE | HTCAPTION: the system drags the window
+constexpr UINT kGetDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE, missing from older SDK headers
 constexpr COLORREF kRedText = 0x0000FF;
 constexpr COLORREF kStatusText = RGB(0xE8, 0xEE, 0xF2);  // light on the dark skin
 constexpr COLORREF kNoticeText = RGB(0xFF, 0xC8, 0x57);  // amber: something is out of reach
@@ -542,6 +543,16 @@ LRESULT MainWindow::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             FillRect(reinterpret_cast<HDC>(wp), &r, brush.get());
             Free(brush);
             return 1;
+        }
+        case kGetDpiScaledSize: {
+            // Asked before a move to another density (Windows 10 1703 and later): the window's size there
+            // is its design's, rounded as its pages are, not the system's proportional guess.
+            const UiScale next(static_cast<int>(wp));
+            auto* size = reinterpret_cast<SIZE*>(lp);
+            if (!size) return FALSE;
+            size->cx = next.Px(kMainWidth);
+            size->cy = next.Px(kMainHeight);
+            return TRUE;
         }
         case WM_DPICHANGED: {
             // Moved to a monitor of another density (never sent by Wine): the system suggests the window's
