@@ -5,7 +5,7 @@ import time
 import unittest
 
 from qjx_e2e import (BIN, GAME_TITLE, MAIN_TITLE, E2ETestCase, children, click, close_window, find_window,
-                     hotkey_free, move, probe, reg_get, reg_set, reg_set_dword, running, status_text,
+                     hotkey_free, move, pixel_list, probe, reg_get, reg_set, reg_set_dword, running, status_text,
                      wait_until, windows, xdo)
 
 LAYERED, TRANSPARENT, TOPMOST, TOOLWINDOW, NOACTIVATE = 0x80000, 0x20, 0x8, 0x80, 0x8000000
@@ -116,6 +116,38 @@ class Options(E2ETestCase):
         click_control("关闭")
         wait_until(lambda: control("快捷键(F2)").check == 1, what="the option still selected")
         self.assertIsNone(reg_get("mzfs"))
+
+    def test_every_option_of_the_skinned_page_is_saved_as_before(self):
+        qjx = self.programs.qjx()
+        open_settings()
+        # The page as a player sees it: the dark ground above the groups, the chosen option's mark in the
+        # green accent, the group frame's ground under an option that is not chosen.
+        m = main_window()
+        auto, right = control("自动"), control("右键")
+        ground, mark, unchosen = pixel_list([(m.left + 10, m.top + 40),
+                                             (auto.left + 7, (auto.top + auto.bottom) // 2),
+                                             (right.right - 2, (right.top + right.bottom) // 2)])
+        self.assertEqual(ground, 0x2B221B)  # RGB 1B 22 2B, as COLORREF
+        self.assertEqual(mark, 0x97DC3D)
+        self.assertEqual(unchosen, 0x231C15)
+        # Each click, saved, writes exactly what the plain page wrote: trigger, fine-tune, the two boxes.
+        steps = [("快捷键(F2)", "2", "0", "11110"), ("右键", "1", "0", "11110"), ("自动", "0", "0", "11110"),
+                 ("微调方式2", "0", "1", "11110"), ("微调方式1", "0", "0", "11110"),
+                 ("显示辅助线", "0", "0", "10110"), ("瞄准", "0", "0", "10010"), ("显示辅助线", "0", "0", "11010")]
+        for text, mzfs, wtfs, check in steps:
+            with self.subTest(click=text):
+                if control("保存").left < main_window().left:
+                    open_settings()
+                before = control(text).check
+                click_control(text)
+                if text in ("显示辅助线", "瞄准"):
+                    wait_until(lambda: control(text).check == 1 - before, what=f"{text} toggled")
+                else:
+                    wait_until(lambda: control(text).check == 1, what=f"{text} chosen")
+                click_control("保存")
+                wait_until(lambda: (reg_get("mzfs"), reg_get("wtfs"), reg_get("Check")) == (mzfs, wtfs, check),
+                           what=f"the options saved after {text}")
+        del qjx
 
     def test_bad_stored_values_are_ignored(self):
         reg_set("mzfs", "7")

@@ -8,6 +8,7 @@
 #include "win32_pump.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <thread>
 #include <string>
@@ -118,52 +119,57 @@ struct ControlCase {
     const wchar_t* text;
 };
 
-TEST_F(MainWindowTest, EveryControlSitsAtItsPlaceWithItsCaption) {
-    const ControlCase cases[] = {
-        {kMainPage, ControlId(0), {0, 0, 400, 250}, L""},
-        {kMinimiseArea, kMainPage, {308, 4, 29, 13}, L""},
-        {kExitArea, kMainPage, {368, 4, 29, 13}, L""},
-        {kSettingsOpener, kMainPage, {4, 224, 68, 15}, L""},
-        {kSettingsPage, ControlId(0), {428, 0, 405, 249}, L"设置"},
-        {kTriggerGroup, kSettingsPage, {36, 60, 302, 56}, L"瞄准方式"},
-        {ControlId(kTriggerButtonFirst + 0), kTriggerGroup, {15, 20, 56, 26}, L"自动"},
-        {ControlId(kTriggerButtonFirst + 1), kTriggerGroup, {85, 20, 56, 26}, L"右键"},
-        {ControlId(kTriggerButtonFirst + 2), kTriggerGroup, {150, 20, 82, 26}, L"快捷键(F2)"},
-        {kOtherGroup, kSettingsPage, {36, 124, 230, 119}, L"其他设置"},
-        {kDrawGuidesCheck, kOtherGroup, {20, 25, 81, 16}, L"显示辅助线"},
-        {kPlaceCursorCheck, kOtherGroup, {120, 25, 53, 16}, L"瞄准"},
-        {kHideHint, kOtherGroup, {20, 48, 186, 12}, L"隐藏瞄准器（按‘F9’隐藏/显示）"},
-        {ControlId(kFineTuneButtonFirst + 0), kOtherGroup, {16, 72, 76, 21}, L"微调方式1"},
-        {ControlId(kFineTuneButtonFirst + 1), kOtherGroup, {101, 72, 76, 21}, L"微调方式2"},
-        {kFineTuneHint, kOtherGroup, {20, 96, 198, 12}, L"用 F5-F8 替代方向键微调，F3反弹。"},
-        {kSaveButton, kSettingsPage, {280, 136, 57, 29}, L"保存"},
-        {kCloseButton, kSettingsPage, {280, 184, 57, 29}, L"关闭"},
-    };
-    for (const auto& c : cases) {
+// Every control at its place in the 96-DPI design, with its caption.
+const ControlCase kControls[] = {
+    {kMainPage, ControlId(0), {0, 0, 400, 250}, L""},
+    {kMinimiseArea, kMainPage, {308, 4, 29, 13}, L""},
+    {kExitArea, kMainPage, {368, 4, 29, 13}, L""},
+    {kSettingsOpener, kMainPage, {4, 224, 68, 15}, L""},
+    {kSettingsPage, ControlId(0), {428, 0, 405, 249}, L"设置"},
+    {kTriggerGroup, kSettingsPage, {36, 60, 302, 56}, L"瞄准方式"},
+    {ControlId(kTriggerButtonFirst + 0), kTriggerGroup, {15, 20, 56, 26}, L"自动"},
+    {ControlId(kTriggerButtonFirst + 1), kTriggerGroup, {85, 20, 56, 26}, L"右键"},
+    {ControlId(kTriggerButtonFirst + 2), kTriggerGroup, {150, 20, 82, 26}, L"快捷键(F2)"},
+    {kOtherGroup, kSettingsPage, {36, 124, 230, 119}, L"其他设置"},
+    {kDrawGuidesCheck, kOtherGroup, {20, 25, 81, 16}, L"显示辅助线"},
+    {kPlaceCursorCheck, kOtherGroup, {120, 25, 53, 16}, L"瞄准"},
+    {kHideHint, kOtherGroup, {20, 48, 186, 12}, L"隐藏瞄准器（按‘F9’隐藏/显示）"},
+    {ControlId(kFineTuneButtonFirst + 0), kOtherGroup, {16, 72, 76, 21}, L"微调方式1"},
+    {ControlId(kFineTuneButtonFirst + 1), kOtherGroup, {101, 72, 76, 21}, L"微调方式2"},
+    {kFineTuneHint, kOtherGroup, {20, 96, 198, 12}, L"用 F5-F8 替代方向键微调，F3反弹。"},
+    {kSaveButton, kSettingsPage, {280, 136, 57, 29}, L"保存"},
+    {kCloseButton, kSettingsPage, {280, 184, 57, 29}, L"关闭"},
+};
+
+// Every control at its design place times the window's scale, under its parent, with its caption.
+void ExpectLayout(const MainWindow& window, const UiScale& scale, int settingsLeft = kSettingsStartLeft) {
+    for (ControlCase c : kControls) {
+        if (c.id == kSettingsPage) c.box.left = settingsLeft;
         SCOPED_TRACE(c.id);
-        HWND w = window_.Control(c.id);
+        HWND w = window.Control(c.id);
         ASSERT_NE(w, nullptr);
-        HWND parent = c.parent ? window_.Control(c.parent) : window_.Handle();
+        HWND parent = c.parent ? window.Control(c.parent) : window.Handle();
         EXPECT_EQ(GetParent(w), parent);
         EXPECT_EQ(GetDlgItem(parent, c.id), w);
+        const UiBox want = scale.Box({int(c.box.left), int(c.box.top), int(c.box.right), int(c.box.bottom)});
         const RECT r = InParent(w);
-        EXPECT_EQ(r.left, c.box.left);
-        EXPECT_EQ(r.top, c.box.top);
-        EXPECT_EQ(r.right - r.left, c.box.right);
-        EXPECT_EQ(r.bottom - r.top, c.box.bottom);
+        EXPECT_EQ(r.left, want.x);
+        EXPECT_EQ(r.top, want.y);
+        EXPECT_EQ(r.right - r.left, want.width);
+        EXPECT_EQ(r.bottom - r.top, want.height);
         EXPECT_EQ(Text(w), c.text);
     }
 }
 
 // A caption whose font cell is taller than its control loses the bottoms of its characters (the red hint
-// lines are only 12 pixels high): every control with text must hold its font's whole cell.
-TEST_F(MainWindowTest, EveryCaptionShowsWhole) {
+// lines are only 12 pixels high at 96 DPI): every control with text must hold its font's whole cell.
+void ExpectCaptionsWhole(const MainWindow& window) {
     for (ControlId id : {ControlId(kTriggerButtonFirst + 0), ControlId(kTriggerButtonFirst + 1),
                          ControlId(kTriggerButtonFirst + 2), kDrawGuidesCheck, kPlaceCursorCheck, kHideHint,
                          ControlId(kFineTuneButtonFirst + 0), ControlId(kFineTuneButtonFirst + 1), kFineTuneHint,
                          kSaveButton, kCloseButton}) {
         SCOPED_TRACE(id);
-        HWND w = window_.Control(id);
+        HWND w = window.Control(id);
         ASSERT_NE(w, nullptr);
         HFONT font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
         ASSERT_NE(font, nullptr) << "the control draws with the system font, not ours";
@@ -184,6 +190,10 @@ TEST_F(MainWindowTest, EveryCaptionShowsWhole) {
                                            << " px wide";
     }
 }
+
+TEST_F(MainWindowTest, EveryControlSitsAtItsPlaceWithItsCaption) { ExpectLayout(window_, UiScale(96)); }
+
+TEST_F(MainWindowTest, EveryCaptionShowsWhole) { ExpectCaptionsWhole(window_); }
 
 TEST_F(MainWindowTest, StartsWithAutomaticTriggerFirstFineTuneAndBothBoxesTicked) {
     auto checked = [&](int id) {
@@ -399,6 +409,192 @@ TEST_F(MainWindowTest, RestoreFromAnEmptyStoreKeepsTheInitialValues) {
     EXPECT_TRUE((window_.FineTune() == FineTuneMode::Pockets));
     EXPECT_TRUE(window_.DrawGuides());
     EXPECT_TRUE(window_.PlaceCursor());
+}
+
+
+TEST_F(MainWindowTest, OptionsStayRealButtonsOfTheirKind) {
+    // Drawn in the skin, they are still the system's buttons: a screen reader, BM_GETCHECK and the
+    // grouping of the option buttons work as they always did.
+    const struct {
+        ControlId id;
+        LONG_PTR type;
+    } cases[] = {
+        {ControlId(kTriggerButtonFirst + 0), BS_AUTORADIOBUTTON}, {ControlId(kTriggerButtonFirst + 1), BS_AUTORADIOBUTTON},
+        {ControlId(kTriggerButtonFirst + 2), BS_AUTORADIOBUTTON}, {ControlId(kFineTuneButtonFirst + 0), BS_AUTORADIOBUTTON},
+        {ControlId(kFineTuneButtonFirst + 1), BS_AUTORADIOBUTTON}, {kDrawGuidesCheck, BS_AUTOCHECKBOX},
+        {kPlaceCursorCheck, BS_AUTOCHECKBOX},       {kSaveButton, BS_PUSHBUTTON},
+        {kCloseButton, BS_PUSHBUTTON},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        HWND w = window_.Control(c.id);
+        wchar_t cls[32] = {};
+        GetClassNameW(w, cls, 32);
+        EXPECT_STREQ(cls, L"Button");
+        EXPECT_EQ(GetWindowLongPtrW(w, GWL_STYLE) & BS_TYPEMASK, c.type) << "not owner-drawn: it keeps its state";
+    }
+}
+
+// Moved to a monitor of another density, Windows sends the window WM_DPICHANGED with the new DPI and the
+// rectangle it suggests (Wine never does; it is sent here as Windows would).
+TEST_F(MainWindowTest, FollowsTheDensityOfItsMonitor) {
+    HWND w = window_.Handle();
+    const LRESULT objects = SendMessageW(w, kLiveObjectsMessage, 0, 0);
+    RECT start{};
+    GetWindowRect(w, &start);
+    bool first = true;
+    for (int dpi : {144, 192, 120, 96}) {
+        SCOPED_TRACE(dpi);
+        const UiScale scale(dpi);
+        SIZE asked{};
+        EXPECT_TRUE(SendMessageW(w, 0x02E4 /* WM_GETDPISCALEDSIZE */, dpi, reinterpret_cast<LPARAM>(&asked)));
+        EXPECT_EQ(asked.cx, scale.Px(400)) << "the size it asks for there is its pages' size";
+        EXPECT_EQ(asked.cy, scale.Px(250));
+        RECT suggested{start.left + 7, start.top + 5, start.left + 7 + scale.Px(400), start.top + 5 + scale.Px(250)};
+        SendMessageW(w, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+        EXPECT_EQ(window_.Scale().Dpi(), dpi);
+        RECT now{};
+        GetWindowRect(w, &now);
+        EXPECT_EQ(now.left, suggested.left) << "the suggested rectangle is taken as it is";
+        EXPECT_EQ(now.top, suggested.top);
+        EXPECT_EQ(now.right - now.left, scale.Px(400));
+        EXPECT_EQ(now.bottom - now.top, scale.Px(250));
+        ExpectLayout(window_, scale, first ? kSettingsStartLeft : kPageOutLeft);
+        ExpectCaptionsWhole(window_);
+        const RECT status = InParent(window_.Control(kStatusLine));
+        EXPECT_EQ(status.left, scale.Px(108));
+        EXPECT_EQ(status.top, scale.Px(60));
+
+        Click(kSettingsOpener);
+        EXPECT_EQ(PageAt(kMainPage).x, scale.Px(-500)) << "a page switched away lies as far out at every scale";
+        EXPECT_EQ(PageAt(kSettingsPage).x, 0);
+        Click(kCloseButton);
+        EXPECT_EQ(PageAt(kSettingsPage).x, scale.Px(-500));
+        EXPECT_EQ(PageAt(kMainPage).x, 0);
+        first = false;
+    }
+    EXPECT_EQ(SendMessageW(w, kLiveObjectsMessage, 0, 0), objects) << "the old fonts went with every change";
+}
+
+// The page as QJX.exe shows it: its manifest asks for common controls 6, which alone let the page draw
+// its buttons; the test program has no manifest, so the same one is activated around the window's making.
+class SkinnedSettingsPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string path = std::string(QJX_SOURCE_DIR) + "/src/app/QJX.manifest";
+        const std::wstring wide(path.begin(), path.end());
+        ACTCTXW request{};
+        request.cbSize = sizeof request;
+        request.lpSource = wide.c_str();
+        context_ = CreateActCtxW(&request);
+        ASSERT_NE(context_, INVALID_HANDLE_VALUE) << "the program's manifest";
+        ASSERT_TRUE(ActivateActCtx(context_, &cookie_));
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&icc);
+        ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), MainWindowArt{}, MainWindow::Events{}));
+        HWND w = window_.Handle();
+        SetCursorPos(0, 0);  // no button under the mouse: none is drawn hot
+        SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+        window_.ShowSettingsPage();
+    }
+    void TearDown() override {
+        if (cookie_) DeactivateActCtx(0, cookie_);
+        if (context_ != INVALID_HANDLE_VALUE) ReleaseActCtx(context_);
+        RegDeleteTreeW(HKEY_CURRENT_USER, key_.c_str());
+    }
+
+    // The screen over the window, as a player sees it, once everything is painted.
+    void Grab() {
+        HWND w = window_.Handle();
+        RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        const DWORD until = GetTickCount() + 300;
+        while (GetTickCount() < until) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            Pump();
+        }
+        GetWindowRect(w, &origin_);
+        const int width = origin_.right - origin_.left, height = origin_.bottom - origin_.top;
+        BITMAPINFO info{};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HBITMAP dib = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(memory, dib);
+        BitBlt(memory, 0, 0, width, height, screen, origin_.left, origin_.top, SRCCOPY);
+        GdiFlush();
+        const auto* px = static_cast<const std::uint32_t*>(bits);
+        pixels_.assign(px, px + std::size_t(width) * std::size_t(height));
+        width_ = width;
+        SelectObject(memory, old);
+        DeleteObject(dib);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+    }
+    // The colour at a point of the 96-DPI design, on the page.
+    COLORREF At(int x, int y) const {
+        const UiScale& s = window_.Scale();
+        const std::uint32_t p = pixels_.at(std::size_t(s.Px(y)) * std::size_t(width_) + std::size_t(s.Px(x)));
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+
+    std::wstring key_ = ScratchKey();
+    SettingsStore store_{key_};
+    MainWindow window_{store_};
+    HANDLE context_ = INVALID_HANDLE_VALUE;
+    ULONG_PTR cookie_ = 0;
+    RECT origin_{};
+    std::vector<std::uint32_t> pixels_;
+    int width_ = 0;
+};
+
+constexpr COLORREF kPageGround = RGB(0x1B, 0x22, 0x2B);
+constexpr COLORREF kGroupGround = RGB(0x15, 0x1C, 0x23);
+constexpr COLORREF kGreen = RGB(0x3D, 0xDC, 0x97);
+
+TEST_F(SkinnedSettingsPageTest, IsDrawnDarkWithTheChosenOptionsInTheAccent) {
+    Grab();
+    const struct {
+        const char* what;
+        POINT at;  // on the page, 96-DPI design
+        COLORREF colour;
+    } cases[] = {
+        {"the page's ground", {10, 40}, kPageGround},
+        {"the title band", {200, 4}, RGB(0x27, 0x32, 0x3F)},
+        {"the chosen trigger's mark", {36 + 15 + 7, 60 + 20 + 13}, kGreen},
+        {"beside an option not chosen", {36 + 85 + 54, 60 + 20 + 13}, kGroupGround},
+        {"the ticked box, away from its tick", {36 + 20 + 11, 124 + 25 + 11}, kGreen},
+        {"beside the red hint", {36 + 20 + 184, 124 + 48 + 6}, kGroupGround},
+        {"the chosen fine-tune mark", {36 + 16 + 7, 124 + 72 + 10}, kGreen},
+        {"保存's face", {280 + 6, 136 + 14}, RGB(0x2D, 0x3A, 0x48)},
+        {"保存's edge", {280, 136 + 14}, RGB(0x4E, 0x60, 0x73)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(At(c.at.x, c.at.y), c.colour) << c.what;
+
+    // Unticked, the box is the dark mark ground.
+    SendMessageW(window_.Control(kDrawGuidesCheck), BM_CLICK, 0, 0);
+    EXPECT_FALSE(window_.DrawGuides());
+    Grab();
+    EXPECT_EQ(At(36 + 20 + 11, 124 + 25 + 11), RGB(0x0E, 0x14, 0x19));
+}
+
+TEST_F(SkinnedSettingsPageTest, ShowsTheKeyboardFocusAndAPressedButton) {
+    HWND save = window_.Control(kSaveButton);
+    SetFocus(save);
+    SendMessageW(save, BM_SETSTATE, TRUE, 0);
+    Grab();
+    EXPECT_EQ(At(280 + 1, 136 + 14), kGreen) << "the focused button's edge";
+    EXPECT_EQ(At(280 + 8, 136 + 14), RGB(0x1A, 0x23, 0x2C)) << "the pressed button's face";
+    SendMessageW(save, BM_SETSTATE, FALSE, 0);
+    SetFocus(window_.Control(kPlaceCursorCheck));
+    Grab();
+    EXPECT_EQ(At(280 + 8, 136 + 14), RGB(0x2D, 0x3A, 0x48)) << "released";
+    EXPECT_EQ(At(280, 136 + 14), RGB(0x4E, 0x60, 0x73)) << "the focus left it";
+    // The focused check box: a dotted green frame round its caption, from just left of the text.
+    int green = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 17; x < 53; ++x) green += At(36 + 120 + x, 124 + 25 + y) == kGreen;
+    EXPECT_GT(green, 8) << "dots of the focus frame (the caption itself is light)";
 }
 
 }  // namespace

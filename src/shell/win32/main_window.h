@@ -5,14 +5,17 @@
 #include <windows.h>
 // winbase.h still defines Yield() as an empty macro from 16-bit Windows; it would erase MessagePump::Yield.
 #undef Yield
+#include <commctrl.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
 #include "platform/ports.h"
 #include "platform/win32/handles.h"
 #include "shell/settings.h"
+#include "shell/ui_scale.h"
 #include "shell/win32/settings_store.h"
 
 namespace qjx::win32 {
@@ -45,12 +48,16 @@ struct MainWindowArt {
     int skin = 0;
 };
 
+// The window's design at 96 DPI; on a denser screen every position, size and font is this times dpi / 96.
 inline constexpr int kMainWidth = 400;
 inline constexpr int kMainHeight = 250;
 inline constexpr int kPageOutLeft = -500;       // where a page switched away lies
 inline constexpr int kSettingsStartLeft = 428;  // the settings page before it is first opened
 // The notice line: under the status line, two lines of text at most, hidden while empty.
 inline constexpr RECT kNoticeBox{108, 86, 108 + 288, 86 + 30};
+
+// The monitor's DPI for a window (Windows 10 1607 and later), else the system's.
+UINT WindowDpi(HWND window);
 // Diagnostics for the reliability tests, harmless to players: sent to the main window, it answers the live
 // count of GDI objects the program holds (wParam 0) or of its windows and icons (wParam 1).
 inline constexpr UINT kLiveObjectsMessage = WM_APP + 0x51;
@@ -72,8 +79,9 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    // The window load: creates the window hidden, 400 x 250, centred on the primary work area, with both
-    // pages at the top edge and the settings page out of view to the right.
+    // The window load: creates the window hidden, 400 x 250 at 96 DPI (in proportion on a denser screen),
+    // centred on the primary work area, with both pages at the top edge and the settings page out of view
+    // to the right.
     bool Create(HINSTANCE instance, const MainWindowArt& art, Events events);
     HWND Handle() const { return window_.get(); }
     HWND Control(ControlId id) const;
@@ -90,6 +98,7 @@ public:
         if (trackingTimer_) trackingTimer_->Start(kTrackingIntervalMs);
     }
     bool TrackerRunning() const { return trackerTimer_ && trackerTimer_->Running(); }
+    const UiScale& Scale() const { return scale_; }
 
     // Shell
     void SetStatus(const std::wstring& text) override;
@@ -111,12 +120,23 @@ private:
     LRESULT OnPanelMessage(HWND, UINT, WPARAM, LPARAM);
     void OnCommand(int id, int code);
     LRESULT OnCtlColorStatic(HDC dc, HWND control);
+    LRESULT OnCtlColorButton(HDC dc, HWND control);
+    LRESULT OnCustomDraw(NMCUSTOMDRAW& draw);
     void PaintPanel(HWND panel);
+    void PaintSkin(HDC dc, const RECT& client);
+    void PaintFrame(HWND panel, HDC dc, const RECT& client);
+    void DrawButton(const NMCUSTOMDRAW& draw);
+    HBRUSH BackgroundOf(HWND parent) const;
+    // The window at another density: fonts, every control's place and size, the skin's copy.
+    void ApplyScale(UiScale scale);
+    void MakeFonts();
+    void Layout();
     void Drag();
     void SizeStatusLine();
     HWND Child(HWND parent, int id, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w,
                int h, HFONT font = nullptr);
     HWND Panel(HWND parent, int id, const wchar_t* text, int x, int y, int w, int h);
+    void PlacePage(HWND page, int designLeft);
     void AddTooltip(HWND tool, const wchar_t* text);
     void SetTooltip(HWND tool, const std::wstring& text);
     void RepaintUnder(HWND label, const RECT& before);
@@ -141,17 +161,22 @@ private:
     UniqueFont font_;
     UniqueFont hintFont_;
     UniqueBitmap skin_;
+    UniqueBitmap scaledSkin_;  // the skin at the window's scale, made when first painted there
+    UniqueBrush pageBrush_;    // the settings page and its group frames, dark like the skin
+    UniqueBrush groupBrush_;
     UniqueIcon bigIcon_;
     UniqueIcon smallIcon_;
     long gdiMade_ = 0;
     long gdiFreed_ = 0;
     HCURSOR openerCursor_ = nullptr;  // shared resource cursor: the system owns it
-    HBRUSH faceBrush_ = nullptr;      // system colour brush: never deleted
+    UiScale scale_;
     // Destroyed in reverse order: timers and the tooltip go before the window they belong to.
     UniqueWindow window_;
     UniqueWindow tooltip_;
     std::optional<Timer> trackingTimer_;  // made once the window exists
     std::optional<Timer> trackerTimer_;
+    std::map<int, HWND> controls_;  // every control of the layout by its id
+    int mainPageLeft_ = 0, settingsPageLeft_ = kSettingsStartLeft;  // 96-DPI design, as the pages move
     HWND mainPage_ = nullptr, settingsPage_ = nullptr, triggerGroup_ = nullptr, otherGroup_ = nullptr;
     HWND noticeLine_ = nullptr;
     std::wstring noticeTooltip_;  // the tooltip keeps a pointer to its text only while it is added
