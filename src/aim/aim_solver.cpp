@@ -5,6 +5,7 @@
 
 #include "aim/ball_locator.h"
 #include "aim/solver_contact.h"
+#include "aim/table_aim.h"
 #include "core/numeric.h"
 
 namespace qjx {
@@ -47,7 +48,32 @@ void ComputeAim(AimState& state, Platform& platform) {
     if (!AimableKind(state.TableKind)) return;
     state.CursorPos = platform.cursor.Position();
     const Point ball = LocateBall(state, platform, state.CursorPos);
-    if (!state.BallFound) return;
+    if (!state.BallFound) {
+        if (platform.tableAim) platform.tableAim->restingOnCue = false;
+        return;
+    }
+
+    // Each new aim starts without the last one's advice; with the whole-table choice it takes a new map.
+    if (platform.tableAim) ForgetTableAim(platform, *platform.tableAim);
+    if (TableAim* table = TableAimInUse(platform)) {
+        const Point windowBall{std::int32_t(std::int64_t(ball.x) - state.GameLeft),
+                               std::int32_t(std::int64_t(ball.y) - state.GameTop)};
+        switch (StartTableAim(state, platform, *table, windowBall)) {
+            case TableAimStart::Nothing: return;
+            case TableAimStart::Nearest: break;
+            case TableAimStart::Advised:
+                platform.overlay.Clear();
+                state.PrevBallX = state.BallX;
+                state.PrevBallY = state.BallY;
+                state.BallX = windowBall.x;
+                state.BallY = windowBall.y;
+                state.AimShown = kTrue;
+                for (int i = 0; i < kTargets; ++i) SolveTarget(state, i, ball);
+                state.PocketIndex = kTargets;
+                ShowTableAim(state, platform, *table);
+                return;
+        }
+    }
 
     Overlay& overlay = platform.overlay;
     overlay.Clear();
@@ -99,6 +125,7 @@ void ClearAim(AimState& state, Platform& platform) {
     state.PocketY[0] = state.Pocket0Y;
     platform.overlay.Clear();
     state.AimShown = kFalse;
+    if (platform.tableAim) ForgetTableAim(platform, *platform.tableAim);
 }
 
 }  // namespace qjx

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "aim/aim_solver.h"
+#include "aim/table_aim.h"
 #include "core/numeric.h"
 
 namespace qjx {
@@ -124,10 +125,28 @@ void TrackerTick(AimState& s, Platform& p) {
     }
 
     const float ballDistance = static_cast<float>(Distance(cx, cy, s.BallX, s.BallY));
-    if (ballDistance < 3.0f * r)
-        ReAim(s, p, r, cx, cy);
-    else
+    const bool advised = TableAimShown(s, p);
+    if (ballDistance < 3.0f * r) {
+        if (advised)
+            ReAimTable(s, p, *p.tableAim, cx, cy);
+        else
+            ReAim(s, p, r, cx, cy);
+    } else {
         LeaveAim(s, p);
+    }
+
+    // An advised aim's chosen contact point may be the bank's, which the pocket tables do not hold.
+    if (advised && s.AimShown != 0) {
+        const auto contact = ChosenContact(s, *p.tableAim);
+        if (contact && Distance(cursor.x, cursor.y, std::int64_t{contact->x} + s.GameLeft,
+                                std::int64_t{contact->y} + s.GameTop) < r) {
+            if (p.options.PlaceCursor())
+                p.cursor.MoveTo(Add16(contact->x, s.GameLeft, s.AimPointX), Add16(contact->y, s.GameTop, s.AimPointY));
+            s.Pocket0X = std::int16_t(contact->x);
+            s.Pocket0Y = std::int16_t(contact->y);
+        }
+        return;
+    }
 
     // A cursor close to the chosen contact point is put exactly on it. The position is the one read above:
     // the re-aim may have moved the real cursor since.

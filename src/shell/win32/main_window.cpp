@@ -120,6 +120,9 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
 
     // Settings page.
     settingsPage_ = Panel(form, kSettingsPage, L"设置", kSettingsStartLeft, 0, 405, 249);
+    // In the band between the page's caption and the trigger group, clear of every other control.
+    wholeTableCheck_ = Child(settingsPage_, kWholeTableCheck, L"BUTTON", L"看全台选袋", BS_AUTOCHECKBOX | WS_GROUP | WS_TABSTOP,
+                             36, 36, 110, 16);
     triggerGroup_ = Panel(settingsPage_, kTriggerGroup, L"瞄准方式", 36, 60, 302, 56);
     triggerButtons_[0] = Child(triggerGroup_, kTriggerButtonFirst + 0, L"BUTTON", L"自动", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
                         15, 20, 56, 26);
@@ -203,6 +206,7 @@ HWND MainWindow::Control(ControlId id) const {
         case kOtherGroup: return otherGroup_;
         case kDrawGuidesCheck: return drawGuidesCheck_;
         case kPlaceCursorCheck: return placeCursorCheck_;
+        case kWholeTableCheck: return wholeTableCheck_;
         case kHideHint: return hideHint_;
         case kFineTuneHint: return fineTuneHint_;
         case kSaveButton: return saveButton_;
@@ -235,6 +239,7 @@ FineTuneMode MainWindow::FineTune() const {
 }
 bool MainWindow::DrawGuides() const { return Checked(drawGuidesCheck_); }
 bool MainWindow::PlaceCursor() const { return Checked(placeCursorCheck_); }
+bool MainWindow::WholeTable() const { return Checked(wholeTableCheck_); }
 
 OptionValues MainWindow::CurrentOptions() const {
     // A group with no button selected keeps the initial value, as the store would write it.
@@ -243,6 +248,7 @@ OptionValues MainWindow::CurrentOptions() const {
     if (FineTune() != FineTuneMode::None) v.fineTune = FineTune();
     v.drawGuides = DrawGuides();
     v.placeCursor = PlaceCursor();
+    v.wholeTable = WholeTable();
     return v;
 }
 
@@ -252,6 +258,7 @@ void MainWindow::ApplyOptions(const OptionValues& v) {
     for (int n = 0; n < 2; ++n) SetChecked(fineTuneButtons_[n], n == static_cast<int>(v.fineTune));
     SetChecked(drawGuidesCheck_, v.drawGuides);
     SetChecked(placeCursorCheck_, v.placeCursor);
+    SetChecked(wholeTableCheck_, v.wholeTable);
 }
 
 void MainWindow::RestoreOptions() { ApplyOptions(qjx::RestoreOptions(store_.Read(), CurrentOptions())); }

@@ -353,6 +353,28 @@ void OverlayWindow::Circle(float x, float y, float radius, Colour colour) {
     Drew(Touched(left, top, right, bottom, imageWidth_, imageHeight_));
 }
 
+void OverlayWindow::Text(float x, float y, const std::wstring& text, Colour colour) {
+    int left, top;
+    if (!bitmap_ || text.empty() || !ToPixel(x, left) || !ToPixel(y, top)) return;
+    // Smoothed glyphs would blend into the key colour and leave near-key pixels the key does not hide.
+    UniqueFont font(CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+    if (!font) return;
+    ++tally_.created;
+    SIZE extent{0, 0};
+    {
+        Selection selected(dc_.get(), font.get());
+        const int length = static_cast<int>(text.size());
+        GetTextExtentPoint32W(dc_.get(), text.c_str(), length, &extent);
+        SetBkMode(dc_.get(), TRANSPARENT);
+        SetTextColor(dc_.get(), DrawingColour(colour));
+        TextOutW(dc_.get(), left, top, text.c_str(), length);
+    }
+    Free(font);
+    // A glyph may overhang its cell by a pixel or two on either side.
+    Drew(Touched(left - 2, top, left + extent.cx + 2, top + extent.cy, imageWidth_, imageHeight_));
+}
+
 void OverlayWindow::Show() {
     if (!window_) return;
     HWND h = window_.get();

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ports.h"
@@ -35,6 +36,7 @@ public:
     void Clear() override;
     void Line(float x1, float y1, float x2, float y2, Colour colour) override;
     void Circle(float x, float y, float radius, Colour colour) override;
+    void Text(float x, float y, const std::wstring& text, Colour colour) override;
     void Show() override;
     void Place(int left, int top, int width, int height) override;
 
