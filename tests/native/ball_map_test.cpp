@@ -182,6 +182,42 @@ TEST(BallMap, EveryBallOnceAtItsOwnCentreOnEveryTable) {
     }
 }
 
+// Straight lines and text drawn over the cloth, as the game's dialogs and messages are.
+void Line(Image& img, int x0, int y0, int x1, int y1, Colour c) {
+    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
+    for (int i = 0; i <= steps; ++i) {
+        const int x = x0 + (x1 - x0) * i / std::max(steps, 1), y = y0 + (y1 - y0) * i / std::max(steps, 1);
+        if (img.Contains(x, y)) img.At(x, y) = c;
+    }
+}
+void Box(Image& img, int left, int top, int right, int bottom, Colour c) {
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            if (img.Contains(x, y)) img.At(x, y) = c;
+}
+
+// A cue stick six pixels thick: behind the cue ball, and lying across the edge of a ball beside it.
+TEST(BallMap, ABallUnderTheCueStickIsStillOneBall) {
+    for (const int percent : {100, 150}) {
+        for (int kind = 1; kind <= 4; ++kind) {
+            const Rect surface = standin::PlaySurface(kind);
+            const double r = LayoutOf(kind).ballRadius;
+            Scene scene = Empty(kind);
+            const int x = surface.left + 200, y = surface.top + 120;
+            scene.balls = {{x, y, standin::kWhiteBallColour}, {x + 60, y - int(r) - 4, kRed}, {x + 200, y + 80, kBlue}};
+            Image window = standin::RenderTable(scene);
+            // From the cue ball's edge to the right, its upper side over the red ball's lower part.
+            Box(window, x + int(r) + 1, y - 5, x + int(r) + 220, y + 1, 0x4A7AB0);
+            if (percent != 100)
+                window = standin::StretchBilinear(window, standin::StretchedSide(window.width, percent),
+                                                  standin::StretchedSide(window.height, percent));
+            Shown s{kind, percent, window, Bare(kind, percent), {}};
+            s.map = MapBalls(Top(window, kind, percent), {0, 0}, s.bare, PlayArea(kind, percent), Radius(kind, percent));
+            EXPECT_EQ(Check(s, scene, 0), "") << "kind " << kind << " at " << percent << " %";
+        }
+    }
+}
+
 TEST(BallMap, TheCueBallIsTheWhiteOneAndNeverAStripedBall) {
     struct Case {
         const char* what;
@@ -211,20 +247,6 @@ TEST(BallMap, TheCueBallIsTheWhiteOneAndNeverAStripedBall) {
     // The white rule: all three channels high and close together.
     for (const Colour white : {0xF0F0F0u, 0xFFFFFFu, 0xA0A0A0u, 0xB0D0C0u, 0xD8D8D8u}) EXPECT_TRUE(NearWhite(white)) << std::hex << white;
     for (const Colour other : {0x9F9F9Fu, 0xF0F0B0u, 0x8DE3E3u, 0x202020u, 0xCFBFF7u}) EXPECT_FALSE(NearWhite(other)) << std::hex << other;
-}
-
-// Straight lines and text drawn over the cloth, as the game's dialogs and messages are.
-void Line(Image& img, int x0, int y0, int x1, int y1, Colour c) {
-    const int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
-    for (int i = 0; i <= steps; ++i) {
-        const int x = x0 + (x1 - x0) * i / std::max(steps, 1), y = y0 + (y1 - y0) * i / std::max(steps, 1);
-        if (img.Contains(x, y)) img.At(x, y) = c;
-    }
-}
-void Box(Image& img, int left, int top, int right, int bottom, Colour c) {
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x)
-            if (img.Contains(x, y)) img.At(x, y) = c;
 }
 
 TEST(BallMap, TheCueLineADialogAndTextAreNoBalls) {
@@ -335,7 +357,15 @@ TEST(BallMap, ThousandsOfRandomTables) {
             scene.cueTarget = Point{surface.left + int(next(std::uint32_t(surface.Width()))),
                                     surface.top + int(next(std::uint32_t(surface.Height())))};
         balls += int(scene.balls.size());
-        const std::string wrong = Check(Show(scene, percent), scene, 0);
+        // Unstretched and without the cue line, a ball with none near it is exactly at its centre.
+        std::vector<bool> exact(scene.balls.size(), false);
+        for (std::size_t i = 0; i < scene.balls.size() && percent == 100 && !scene.cueTarget; ++i) {
+            exact[i] = true;
+            for (const Ball& o : scene.balls)
+                if (&o != &scene.balls[i] && std::hypot(o.x - scene.balls[i].x, o.y - scene.balls[i].y) <= 2.0 * r + 3.0)
+                    exact[i] = false;
+        }
+        const std::string wrong = Check(Show(scene, percent), scene, 0, exact);
         if (!wrong.empty()) {
             ++failures;
             ADD_FAILURE() << "table " << n << " (kind " << kind << " at " << percent << " %, scene "

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "aim/shot_advice.h"
+#include "core/display_scale.h"
 #include "standin/render/table_render.h"
 
 namespace qjx {
@@ -259,6 +260,27 @@ TEST(MeasureCushions, WhereTheClothEndsOnEveryStandInTable) {
         EXPECT_LT(c.straightTo[2], t.pocketX[2] - rim / 2) << kind;
         EXPECT_DOUBLE_EQ(c.straightFrom[0], c.straightFrom[3]) << kind;
         EXPECT_DOUBLE_EQ(c.straightFrom[1], c.straightFrom[4]) << kind;
+    }
+    // Stretched to 150 %, where the filter blends the cloth's edge: within a pixel of the stretched edge.
+    for (int kind = 1; kind <= 4; ++kind) {
+        const standin::TableLayout& t = standin::LayoutOf(kind);
+        const standin::Scene bareScene{kind, standin::Cloth::Green, std::nullopt, {}};
+        const Image bare = standin::RenderStretched(bareScene, 150);
+        const Rect pockets{int(ToPhysical(t.pocketX[0], 150)), int(ToPhysical(t.pocketTopY[0], 150)),
+                           int(ToPhysical(t.pocketX[2], 150)), int(ToPhysical(t.pocketBottomY[0], 150))};
+        const double radius = t.ballRadius * 1.5;
+        const CushionLines c = MeasureCushions(bare, pockets, radius);
+        ASSERT_TRUE(c.measured) << kind;
+        const int r = int(t.ballRadius), edge = r / 2 + 1;
+        // The cloth's outer edges in the game's own pixels, then stretched: its first pixel's left side and
+        // its last pixel's right side.
+        const double left = (t.pocketX[0] - edge + r) * 1.5, right = (t.pocketX[2] + edge - r + 1) * 1.5 - 1;
+        const double top = (t.pocketTopY[0] - edge + r) * 1.5, bottom = (t.pocketBottomY[0] + edge - r + 1) * 1.5 - 1;
+        EXPECT_NEAR(c.left, left + radius, 1.0) << kind;
+        EXPECT_NEAR(c.right, right - radius, 1.0) << kind;
+        EXPECT_NEAR(c.top, top + radius, 1.0) << kind;
+        EXPECT_NEAR(c.bottom, bottom - radius, 1.0) << kind;
+        for (int i = 0; i < 6; ++i) EXPECT_LT(c.straightFrom[i], c.straightTo[i]) << kind << " " << i;
     }
     // No table in the picture: nothing measured.
     EXPECT_FALSE(MeasureCushions(Image(800, 462, 0x202020), Rect{35, 58, 765, 430}, 10.2).measured);
