@@ -35,6 +35,39 @@ struct Found {
     int ix = 0, iy = 0;  // the best whole pixel, region-relative
     double x = 0.0, y = 0.0;  // the refined centre, region-relative
     bool kept = true;
+    std::vector<std::size_t> near;  // the others whose rim can reach into this one's ring
+};
+
+// The centres found so far, by square cells of a side no smaller than the distance looked within, so a
+// look at one point reads the 3 x 3 cells around it, however many balls (or dialog) the table holds.
+class Cells {
+public:
+    Cells(int width, int height, double side) : side_(std::max(1, int(std::ceil(side)))) {
+        columns_ = width / side_ + 1;
+        rows_ = height / side_ + 1;
+        head_.assign(std::size_t(columns_) * std::size_t(rows_), -1);
+    }
+    void Add(int x, int y, int index) {
+        const std::size_t cell = Cell(x / side_, y / side_);
+        next_.resize(std::size_t(index) + 1, -1);
+        next_[std::size_t(index)] = head_[cell];
+        head_[cell] = index;
+    }
+    // Calls `f(index)` for every centre in the cells around (x, y); stops when it returns true.
+    template <typename F>
+    bool Any(int x, int y, F f) const {
+        const int cx = x / side_, cy = y / side_;
+        for (int j = std::max(cy - 1, 0); j <= std::min(cy + 1, rows_ - 1); ++j)
+            for (int i = std::max(cx - 1, 0); i <= std::min(cx + 1, columns_ - 1); ++i)
+                for (int k = head_[Cell(i, j)]; k >= 0; k = next_[std::size_t(k)])
+                    if (f(std::size_t(k))) return true;
+        return false;
+    }
+
+private:
+    std::size_t Cell(int i, int j) const { return std::size_t(j) * std::size_t(columns_) + std::size_t(i); }
+    int side_, columns_ = 0, rows_ = 0;
+    std::vector<int> head_, next_;
 };
 
 // The part of the window where the copy and the bare table can be compared, and per row the running
@@ -55,6 +88,8 @@ public:
         counts_.reset(new std::int32_t[std::size_t(stride_) * std::size_t(height_)]);
         first_.assign(std::size_t(height_), 0);
         last_.assign(std::size_t(height_), 0);
+        zeros_.assign(std::size_t(stride_), 0);
+        rows_.assign(std::size_t(height_), zeros_.data());  // a row of bare cloth counts nothing
         constexpr int kBlock = 16;
         for (int y = 0; y < height_; ++y) {
             const Colour* c = &copy.pixels[std::size_t(top_ + y - origin.y) * std::size_t(copy.width) +
@@ -62,6 +97,7 @@ public:
             const Colour* b = &bare.pixels[std::size_t(top_ + y) * std::size_t(bare.width) + std::size_t(left_)];
             if (std::memcmp(c, b, sizeof(Colour) * std::size_t(width_)) == 0) continue;
             std::int32_t* row = &counts_[std::size_t(y) * std::size_t(stride_)];
+            rows_[std::size_t(y)] = row;
             row[0] = 0;
             std::int32_t n = 0;
             int from = -1, to = 0;
@@ -99,16 +135,16 @@ public:
     int First(int y) const { return first_[std::size_t(y)]; }
     int Last(int y) const { return last_[std::size_t(y)]; }
 
-    // Row y's running count (of a row with a difference): [x] pixels differ left of x.
-    const std::int32_t* Counts(int y) const { return &counts_[std::size_t(y) * std::size_t(stride_)]; }
+    // Row y's running count: [x] pixels differ left of x.
+    const std::int32_t* Counts(int y) const { return rows_[std::size_t(y)]; }
 
     // Differing pixels in row y from x0 to x1 inclusive, region-relative, clipped to the region.
     int Row(int y, int x0, int x1) const {
         if (y < 0 || y >= height_) return 0;
-        x0 = std::max(x0, first_[std::size_t(y)]);
-        x1 = std::min(x1, last_[std::size_t(y)] - 1);
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, width_ - 1);
         if (x1 < x0) return 0;
-        const std::int32_t* row = &counts_[std::size_t(y) * std::size_t(stride_)];
+        const std::int32_t* row = rows_[std::size_t(y)];
         return row[x1 + 1] - row[x0];
     }
     bool Differs(int x, int y) const { return Row(y, x, x) != 0; }
@@ -123,6 +159,8 @@ private:
     int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0, width_ = 0, height_ = 0, stride_ = 0;
     std::unique_ptr<std::int32_t[]> counts_;
     std::vector<int> first_, last_;
+    std::vector<std::int32_t> zeros_;
+    std::vector<const std::int32_t*> rows_;
 };
 
 // The pixels of a disc of the ball's radius, row by row: the half-width of each row.
@@ -137,7 +175,14 @@ struct Disc {
     }
     int Cover(const Difference& diff, int x, int y) const {
         int n = 0;
-        for (int i = 0; i <= 2 * reach; ++i) n += diff.Row(y + i - reach, x - half[i], x + half[i]);
+        if (x < reach || y < reach || x + reach >= diff.Width() || y + reach >= diff.Height()) {
+            for (int i = 0; i <= 2 * reach; ++i) n += diff.Row(y + i - reach, x - half[i], x + half[i]);
+            return n;
+        }
+        for (int i = 0; i <= 2 * reach; ++i) {  // wholly inside: no clipping
+            const std::int32_t* row = diff.Counts(y + i - reach);
+            n += row[x + half[std::size_t(i)] + 1] - row[x - half[std::size_t(i)]];
+        }
         return n;
     }
     int reach = 0;
@@ -240,8 +285,11 @@ double UnexplainedRing(const Difference& diff, const std::vector<Found>& found, 
             ++ring;
             if (!diff.Differs(cx + dx, cy + dy)) continue;
             bool claimed = false;
-            for (std::size_t j = 0; j < found.size() && !claimed; ++j)
-                claimed = j != self && found[j].kept && Distance2(cx + dx, cy + dy, found[j].x, found[j].y) <= claim;
+            for (const std::size_t j : f.near)
+                if (found[j].kept && Distance2(cx + dx, cy + dy, found[j].x, found[j].y) <= claim) {
+                    claimed = true;
+                    break;
+                }
             if (!claimed) ++unexplained;
         }
     }
@@ -295,22 +343,25 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
             if (cover >= need) candidates.push_back({x, y, cover});
         }
     }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
-        if (a.cover != b.cover) return a.cover > b.cover;
-        return a.y != b.y ? a.y < b.y : a.x < b.x;
-    });
+    // Best cover first, in scan order among equals: by counting, as a dialog over the table makes
+    // hundreds of thousands of them.
+    {
+        std::vector<int> start(std::size_t(disc.area - need + 2), 0);
+        for (const Candidate& c : candidates) ++start[std::size_t(disc.area - c.cover) + 1];
+        for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+        std::vector<Candidate> sorted(candidates.size());
+        for (const Candidate& c : candidates) sorted[std::size_t(start[std::size_t(disc.area - c.cover)]++)] = c;
+        candidates = std::move(sorted);
+    }
 
     // The best covered pixels first; anything within the same ball of one already taken is that ball.
     std::vector<Found> found;
     const double same = kSameBallRadii * radius;
+    Cells taken(diff.Width(), diff.Height(), same);
     for (const Candidate& c : candidates) {
-        bool taken = false;
-        for (const Found& f : found)
-            if (Distance2(c.x, c.y, f.ix, f.iy) < same * same) {
-                taken = true;
-                break;
-            }
-        if (taken) continue;
+        if (taken.Any(c.x, c.y, [&](std::size_t k) { return Distance2(c.x, c.y, found[k].ix, found[k].iy) < same * same; }))
+            continue;
+        taken.Add(c.x, c.y, int(found.size()));
         Found f;
         f.ix = c.x;
         f.iy = c.y;
@@ -320,6 +371,18 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
         }
         found.push_back(f);
     }
+
+    // A neighbour's rim reaches a ring when the two centres are closer than both radii, the ring's width
+    // and the rim's blend.
+    const double reach = 2.0 * radius + kRingTo + kNeighbourRimPixels + 1.0;
+    Cells around(diff.Width(), diff.Height(), reach + 8.0);  // filed by whole pixel, up to 4 off the centre
+    for (std::size_t i = 0; i < found.size(); ++i) around.Add(found[i].ix, found[i].iy, int(i));
+    for (std::size_t i = 0; i < found.size(); ++i)
+        around.Any(found[i].ix, found[i].iy, [&](std::size_t k) {
+            if (k != i && Distance2(found[i].x, found[i].y, found[k].x, found[k].y) <= reach * reach)
+                found[i].near.push_back(k);
+            return false;
+        });
 
     // What is not surrounded by cloth or by other balls is no ball; dropping one can leave its
     // neighbours unexplained too (the inside of a dialog), so this runs until nothing changes.
@@ -341,8 +404,8 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
         Found& f = found[i];
         if (!f.kept) continue;
         bool alone = true;
-        for (std::size_t j = 0; j < found.size() && alone; ++j)
-            alone = j == i || !found[j].kept || Distance2(f.x, f.y, found[j].x, found[j].y) > apart * apart;
+        for (const std::size_t j : f.near)
+            alone = alone && (!found[j].kept || Distance2(f.x, f.y, found[j].x, found[j].y) > apart * apart);
         double cx = 0.0, cy = 0.0;
         if (alone && ChordCentre(diff, radius, f.x, f.y, cx, cy) && std::abs(cx - f.x) <= 1.5 &&
             std::abs(cy - f.y) <= 1.5) {

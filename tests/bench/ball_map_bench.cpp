@@ -1,6 +1,6 @@
 // One ball map of a full table: sixteen balls (a touching group among them, the cue line drawn) on the
 // enlarged 8/9-ball table (1024 x 588), the normal snooker table (800 x 462) and the enlarged 8/9-ball
-// table stretched to 150 % (1536 x 882), single-threaded.
+// table stretched to 150 % (1536 x 882), single-threaded; and a dialog over the enlarged table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -62,12 +62,27 @@ void MapTable(benchmark::State& st, int kind, int percent) {
     st.counters["balls"] = double(found);
 }
 
+// The worst case: a white dialog box over most of the table (no balls in it are found).
+void BM_BallMap_1024x588_dialog(benchmark::State& st) {
+    Table t = Sixteen(4, 100);
+    for (int y = t.area.top + 40; y < t.area.bottom - 40; ++y)
+        for (int x = t.area.left + 60; x < t.area.right - 60; ++x) t.copy.At(x, y) = 0xF0F0F0;
+    std::size_t found = 0;
+    for (auto _ : st) {
+        const BallMap map = MapBalls(t.copy, {0, 0}, t.bare, t.area, t.radius);
+        found = map.balls.size();
+        benchmark::DoNotOptimize(map.balls.data());
+    }
+    st.counters["balls"] = double(found);
+}
+
 void BM_BallMap_1024x588(benchmark::State& st) { MapTable(st, 4, 100); }
 void BM_BallMap_800x462(benchmark::State& st) { MapTable(st, 1, 100); }
 void BM_BallMap_1024x588_at150(benchmark::State& st) { MapTable(st, 4, 150); }
 BENCHMARK(BM_BallMap_1024x588)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BallMap_800x462)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BallMap_1024x588_at150)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BallMap_1024x588_dialog)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qjx
