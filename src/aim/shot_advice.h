@@ -17,6 +17,11 @@ struct Vec2 {
 struct CushionLines {
     bool measured = false;
     double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+    // The straight parts of the cushions between the pockets' mouths, along each cushion (y for the side
+    // cushions, x for the top and bottom ones), where a ball can bounce: [0] left, [1] top left of the
+    // middle pocket, [2] top right of it, [3] right, [4] bottom left, [5] bottom right. Empty when from > to.
+    double straightFrom[6] = {};
+    double straightTo[6] = {};
 };
 
 // The cloth's edges around the pockets' rectangle `pockets` (window-relative), found in the bare table

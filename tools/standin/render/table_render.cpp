@@ -38,7 +38,7 @@ constexpr Colour kBarColour = 0x5A5A5A;
 constexpr Colour kBarFillColour = 0x1E1EB4;
 // The game's non-green kind-probe colours, one picked per kind.
 constexpr Colour kNonGreenProbe[5] = {0, 0x1F1716, 0x425C94, 0x415D92, 0x161310};
-constexpr Colour kBallColours[] = {0xF0F0F0, 0x1C1CC8, 0x20D0F0, 0xC04020, 0x101010,
+constexpr Colour kBallColours[] = {kWhiteBallColour, 0x1C1CC8, 0x20D0F0, 0xC04020, 0x101010,
                                    0xA080F0, 0x204070, 0x30A030, 0x1080F0, 0x802080};
 
 constexpr int kTitleHeight = 24;
@@ -206,10 +206,13 @@ Image RenderTable(const Scene& scene) {
     const double hr = t.ballRadius / 3.0, hr2 = (t.ballRadius / 4.0) * (t.ballRadius / 4.0);
     for (std::size_t i = 0; i < scene.balls.size(); ++i) {
         const Ball& b = scene.balls[i];
-        const Colour body = b.colour ? (*b.colour & 0xFFFFFF) : kBallColours[i % std::size(kBallColours)];
-        const Colour shine = Lighten(body);
+        const Colour colour = b.colour ? (*b.colour & 0xFFFFFF) : kBallColours[i % std::size(kBallColours)];
         const int reach = int(t.ballRadius) + 1;
         for (int dy = -reach; dy <= reach; ++dy) {
+            // A striped ball is white above and below its band.
+            const bool band = !b.striped || 2.0 * std::abs(dy) <= t.ballRadius;
+            const Colour body = band ? colour : kWhiteBallColour;
+            const Colour shine = Lighten(body);
             for (int dx = -reach; dx <= reach; ++dx) {
                 const int x = b.x + dx, y = b.y + dy;
                 if (!img.Contains(x, y) || double(dx * dx + dy * dy) > r2) continue;
