@@ -15,7 +15,11 @@
 #include "core/notices.h"
 #include "fakes.h"
 #include "input/hotkeys.h"
+#include "committed_templates.h"
 #include "scenes.h"
+#include "standin/render/scene_args.h"
+#include "standin/render/table_render.h"
+#include "tracking/tracking_tick.h"
 
 namespace qjx {
 namespace {
@@ -297,6 +301,95 @@ TEST(TableAimOff, UntickedEverythingIsAsWithoutTheRecord) {
         EXPECT_EQ(with.captured, without.captured);
         EXPECT_EQ(with.notice, without.notice);
     }
+}
+
+// The stand-in's enlarged 8/9-ball table on the fake desktop, recognised by the tracking tick, with the
+// real ball map and advice behind the aim.
+struct StandinTable {
+    fake::World w;
+    TableAim table;
+    Notices notices{w.shell};
+    static constexpr Point kAt{100, 50};
+
+    explicit StandinTable(const char* line) {
+        standin::LaunchOptions o;
+        EXPECT_FALSE(standin::ApplyTokens(standin::SplitTokens(line), o));
+        const Image picture = standin::RenderTable(o.scene);
+        w.desktop.Blit(picture, kAt.x, kAt.y);
+        w.desktop.Add(4242, L"QQGame-桌Q(2D桌球)角色版", Rect{kAt.x, kAt.y, kAt.x + picture.width, kAt.y + picture.height});
+        for (int kind = 1; kind <= 4; ++kind) w.surfaces.templates[kind] = LoadTemplate(kind);
+        w.platform.tableAim = &table;
+        w.platform.notices = &notices;
+        TrackingTick(w.state, w.platform);
+    }
+    void RestOn(int x, int y) {
+        w.cursor.position = {kAt.x + x, kAt.y + y};
+        TrackerTick(w.state, w.platform);
+    }
+};
+
+// The object ball at (250, 200): its nearest pocket (1, top left) is blocked by a ball on the way; the cue
+// ball stands behind it on the line to the top middle pocket, the straight shot.
+constexpr char kNearestBlocked[] = "--kind 4 --ball 113,261 --ball 250,200,0x1C1CC8 --ball 161,148,0x20D0F0";
+// Every pocket blocked by a ball or a cut beyond 90°: a bank off the left cushion into the top middle pocket.
+constexpr char kOnlyABank[] =
+    "--kind 4 --ball 700,440 --ball 512,300,0x1C1CC8 --ball 512,190,0x20D0F0 --ball 292,197,0xC04020 "
+    "--ball 732,197,0x101010 --ball 292,415,0x4080F0 --ball 732,415,0x208020";
+
+TEST(TableAimOnTheStandin, TheBlockedNearestPocketGivesWayToTheOpenOneWithTheLargestMargin) {
+    StandinTable off(kNearestBlocked);
+    off.RestOn(252, 203);
+    ASSERT_EQ(off.w.state.AimShown, kTrue);
+    EXPECT_EQ(off.w.state.BestPocket, 1) << "without the option: the nearest pocket";
+
+    StandinTable on(kNearestBlocked);
+    on.w.options.wholeTable = true;
+    on.RestOn(252, 203);
+    const AimState& s = on.w.state;
+    ASSERT_EQ(s.AimShown, kTrue);
+    EXPECT_EQ(s.BestPocket, 2);
+    EXPECT_EQ(on.table.advice.chosen, 2);
+    EXPECT_EQ(on.w.cursor.position, (Point{s.GhostX[2] + 100, s.GhostY[2] + 50}));
+    const auto& d = on.w.overlay.drawings;
+    EXPECT_TRUE(HasLine(d, 113, 261, s.GhostX[2], s.GhostY[2], kWhite));
+    EXPECT_FALSE(HasCircleAt(d, s.GhostX[1], s.GhostY[1], kRed)) << "the blocked pocket's contact point";
+    EXPECT_EQ(Texts(d).size(), 1u);
+    EXPECT_EQ(on.table.tableCopies, 1);
+
+    // Re-aims for as long as the cursor rests: the same advice, no new copy.
+    for (int i = 0; i < 4; ++i) TrackerTick(on.w.state, on.w.platform);
+    EXPECT_TRUE(HasLine(on.w.overlay.drawings, 113, 261, s.GhostX[2], s.GhostY[2], kWhite));
+    EXPECT_EQ(on.table.tableCopies, 1);
+}
+
+TEST(TableAimOnTheStandin, WithNoPocketOpenTheBankIsShownAndChosen) {
+    StandinTable on(kOnlyABank);
+    on.w.options.wholeTable = true;
+    on.RestOn(514, 302);
+    ASSERT_EQ(on.w.state.AimShown, kTrue);
+    ASSERT_TRUE(on.table.bankChosen);
+    EXPECT_EQ(on.table.BankPocket, 2);
+    // Aimed at the top middle pocket mirrored across the left cushion line (x = 95).
+    const double mx = 2 * 95 - 512, my = 83, dx = 512 - mx, dy = 300 - my, len = std::hypot(dx, dy);
+    EXPECT_NEAR(on.table.BankX, 512 + 32 * dx / len, 1.0);
+    EXPECT_NEAR(on.table.BankY, 300 + 32 * dy / len, 1.0);
+    EXPECT_EQ(on.w.cursor.position, (Point{on.table.BankX + 100, on.table.BankY + 50}));
+    EXPECT_TRUE(HasLine(on.w.overlay.drawings, 700, 440, on.table.BankX, on.table.BankY, kWhite));
+}
+
+TEST(TableAimOnTheStandin, TheCueBallIsAimedAtOnlyByTheOtherTriggers) {
+    StandinTable on(kNearestBlocked);
+    on.w.options.wholeTable = true;
+    for (int i = 0; i < 5; ++i) on.RestOn(114, 262);
+    EXPECT_EQ(on.w.state.AimShown, kFalse);
+    EXPECT_TRUE(on.w.overlay.drawings.empty());
+    EXPECT_EQ(on.table.tableCopies, 1) << "one map for the whole rest on the cue ball";
+
+    on.w.options.trigger = TriggerMode::RightButton;
+    ComputeAim(on.w.state, on.w.platform);
+    EXPECT_EQ(on.w.state.AimShown, kTrue);
+    EXPECT_FALSE(on.table.shown) << "today's aim at the cue ball";
+    EXPECT_EQ(on.w.state.BestPocket, 1);
 }
 
 }  // namespace
