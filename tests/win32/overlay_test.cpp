@@ -291,6 +291,8 @@ TEST_F(OverlayTest, ResizingKeepsTheDrawingsThatStillFit) {
 TEST_F(OverlayTest, ATextHasOnlyItsOwnColourAndClearsWithoutTrace) {
     constexpr Colour kWhite = 0xFFFFFF;
     overlay.Show();
+    overlay.Text(0.0f, 0.0f, L"0", kWhite);  // the font is made once, at the first text
+    overlay.Clear();
     const long live = overlay.GdiObjects().Live();
     overlay.Text(150.0f, 100.0f, L"28° ±1.4°", kWhite);
     int white = 0;

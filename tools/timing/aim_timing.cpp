@@ -278,12 +278,11 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     TableAim tableAim;
     Platform wholePlatform{desktop, screen, pump, cursor, overlay, wholeOptions, shell, surfaces, nullptr, &tableAim};
     std::vector<double> wholeAims, tableCopies, maps;
+    const auto beforeWhole = screen.counts();
     for (int i = 0; i < n; ++i) {
         Pump(0);
         ClearAim(state, wholePlatform);
-        Pump(0);
-        screen.Capture(Rect{state.GameLeft, state.GameTop, state.GameLeft + state.GameWidth,
-                            state.GameTop + state.GameHeight}, seen);  // the cleared pixels gone
+        Pump(50);  // the cleared pixels gone from the screen, as by the time a player reaches the next ball
         LARGE_INTEGER a, b;
         QueryPerformanceCounter(&a);
         ComputeAim(state, wholePlatform);
@@ -291,6 +290,7 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
         wholeAims.push_back(Microseconds(a, b, frequency));
         missed += state.BallFound && tableAim.shown ? 0 : 1;
     }
+    const auto afterWhole = screen.counts();
     ClearAim(state, wholePlatform);
     Pump(50);
     const std::shared_ptr<const Image> bare = BareTable(state, surfaces);
@@ -308,6 +308,24 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
         maps.push_back(Microseconds(b, c, frequency));
         Pump(0);
     }
+    // The whole-table aim's own drawings: its label and a stun path's dashes.
+    std::vector<double> texts, dashes;
+    for (int i = 0; i < n; ++i) {
+        LARGE_INTEGER a, b, c;
+        overlay.Clear();
+        QueryPerformanceCounter(&a);
+        overlay.Text(float(state.GhostX[1] + 20), float(state.GhostY[1]), L"28° ±1.4°", 0xFFFFFF);
+        QueryPerformanceCounter(&b);
+        for (int k = 0; k < 100; ++k)
+            overlay.Line(float(state.BallX + 6 * k), float(state.BallY), float(state.BallX + 6 * k + 2),
+                         float(state.BallY), 0xFFFFFF);
+        QueryPerformanceCounter(&c);
+        texts.push_back(Microseconds(a, b, frequency));
+        dashes.push_back(Microseconds(b, c, frequency));
+        Pump(0);
+    }
+    overlay.Clear();
+    Pump(50);
     const Summary aim = Summarise(aims), copy = Summarise(copies);
     std::printf("kind %d, window %dx%d (scale %d%%), ball at (%d, %d), n = %d, locates that missed the ball: %d\n",
                 kind, state.GameWidth, state.GameHeight, int(state.GameScalePercent), state.BallX, state.BallY, n,
@@ -334,6 +352,9 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     std::printf("  full-window copy / whole aim (medians): %.1f\n", copy.median / aim.median);
     const Summary whole = Summarise(wholeAims);
     Print("ComputeAim, whole table", whole);
+    printCounts("whole-table aims", beforeWhole, afterWhole);
+    Print("  overlay Text", Summarise(texts));
+    Print("  100 dashes", Summarise(dashes));
     Print("  template-sized copy", Summarise(tableCopies));
     Print("  MapBalls", Summarise(maps));
     std::printf("  whole-table aim / ordinary aim (medians): %.1f\n", whole.median / aim.median);

@@ -99,6 +99,7 @@ private:
     // Freed in reverse order: selection undone, then the bitmap, the DC and the brush.
     UniqueWindow window_;
     UniqueBrush keyBrush_;
+    UniqueFont textFont_;  // the texts' font, made at the first text
     UniqueMemoryDc dc_;
     UniqueBitmap bitmap_;
     std::optional<Selection> selection_;
