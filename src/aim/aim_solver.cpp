@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "aim/aim_colours.h"
 #include "aim/ball_locator.h"
 #include "aim/solver_contact.h"
 #include "aim/table_aim.h"
@@ -10,10 +11,6 @@
 
 namespace qjx {
 namespace {
-
-constexpr Colour kRed = 0x0000FF;
-constexpr Colour kYellow = 0x00FFFF;
-constexpr Colour kCyan = 0xFFFF00;
 
 // Holds AimRunning for the whole of one ComputeAim, whichever way it returns.
 class AimRunningGuard {
@@ -79,7 +76,7 @@ void ComputeAim(AimState& state, Platform& platform) {
     overlay.Clear();
     if (platform.options.DrawGuides())
         overlay.Circle(float(std::int64_t(ball.x) - state.GameLeft), float(std::int64_t(ball.y) - state.GameTop),
-                       state.BallRadius, kRed);
+                       state.BallRadius, kAimRed);
 
     state.PrevBallX = state.BallX;
     state.PrevBallY = state.BallY;
@@ -92,7 +89,7 @@ void ComputeAim(AimState& state, Platform& platform) {
     for (state.PocketIndex = 1; state.PocketIndex <= 6; ++state.PocketIndex) {
         const int i = state.PocketIndex;
         const double d = SolveTarget(state, i, ball);
-        if (platform.options.DrawGuides()) overlay.Circle(state.GhostX[i], state.GhostY[i], state.BallRadius, kRed);
+        if (platform.options.DrawGuides()) overlay.Circle(state.GhostX[i], state.GhostY[i], state.BallRadius, kAimRed);
         if (d < bestDistance) {  // equal distances keep the lower pocket
             bestDistance = d;
             best = std::int16_t(i);
@@ -101,11 +98,11 @@ void ComputeAim(AimState& state, Platform& platform) {
 
     // The chained target is drawn but never chosen.
     SolveTarget(state, 0, ball);
-    if (platform.options.DrawGuides()) overlay.Circle(state.GhostX[0], state.GhostY[0], state.BallRadius, kYellow);
+    if (platform.options.DrawGuides()) overlay.Circle(state.GhostX[0], state.GhostY[0], state.BallRadius, kAimYellow);
 
     state.BestPocket = best;
     if (platform.options.DrawGuides())
-        overlay.Line(state.PocketX[best], state.PocketY[best], state.GhostX[best], state.GhostY[best], kCyan);
+        overlay.Line(state.PocketX[best], state.PocketY[best], state.GhostX[best], state.GhostY[best], kAimCyan);
 
     if (platform.options.PlaceCursor()) {
         const auto x = CheckedAdd16(state.GhostX[best], state.GameLeft, state.AimPointX);

@@ -5,17 +5,13 @@
 #include <cstdio>
 #include <string>
 
+#include "aim/aim_colours.h"
 #include "aim/ball_locator.h"
 #include "core/notices.h"
 #include "core/numeric.h"
 
 namespace qjx {
 namespace {
-
-constexpr Colour kRed = 0x0000FF;
-constexpr Colour kYellow = 0x00FFFF;
-constexpr Colour kCyan = 0xFFFF00;
-constexpr Colour kWhite = 0xFFFFFF;
 
 // The stun path's dashes and gaps, in pixels.
 constexpr double kDash = 3.0;
@@ -53,39 +49,39 @@ void DrawChosen(const AimState& s, Overlay& overlay, const TableAim& aim) {
     bool advised = false;
     if (aim.bankChosen) {
         const BankShot& bank = a.bank;
-        overlay.Line(F(s.BallX), F(s.BallY), F(bank.bounce.x), F(bank.bounce.y), kCyan);
-        overlay.Line(F(bank.bounce.x), F(bank.bounce.y), s.PocketX[aim.BankPocket], s.PocketY[aim.BankPocket], kCyan);
+        overlay.Line(F(s.BallX), F(s.BallY), F(bank.bounce.x), F(bank.bounce.y), kAimCyan);
+        overlay.Line(F(bank.bounce.x), F(bank.bounce.y), s.PocketX[aim.BankPocket], s.PocketY[aim.BankPocket], kAimCyan);
         contact = {double(aim.BankX), double(aim.BankY)};
         cut = bank.cutDegrees;
         margin = bank.marginDegrees;
         advised = a.chosen == 0;
     } else {
         const int n = s.BestPocket;
-        overlay.Line(s.PocketX[n], s.PocketY[n], s.GhostX[n], s.GhostY[n], kCyan);
+        overlay.Line(s.PocketX[n], s.PocketY[n], s.GhostX[n], s.GhostY[n], kAimCyan);
         if (n < 1 || n > 6) return;  // the chained target: no advice for it
         contact = {double(s.GhostX[n]), double(s.GhostY[n])};
         cut = a.pockets[n].cutDegrees;
         margin = a.pockets[n].marginDegrees;
         advised = n == a.chosen;
     }
-    overlay.Line(F(a.cue.x), F(a.cue.y), F(contact.x), F(contact.y), kWhite);
-    if (advised && a.stunPath) DottedLine(overlay, contact, a.stunEnd, kWhite);
+    overlay.Line(F(a.cue.x), F(a.cue.y), F(contact.x), F(contact.y), kAimWhite);
+    if (advised && a.stunPath) DottedLine(overlay, contact, a.stunEnd, kAimWhite);
     const double r = s.BallRadius;
-    overlay.Text(F(contact.x + r + 3.0), F(contact.y - 7.0), ShotLabel(cut, margin), kWhite);
+    overlay.Text(F(contact.x + r + 3.0), F(contact.y - 7.0), ShotLabel(cut, margin), kAimWhite);
 }
 
 // The whole advised aim: the object ball, the open pockets' contact points (or the bank's), the chained
 // target and the chosen path. The re-aim also rings the pockets, as the nearest-pocket re-aim does.
 void DrawAdvised(const AimState& s, Overlay& overlay, const TableAim& aim, bool ringPockets) {
     const float r = s.BallRadius;
-    overlay.Circle(F(s.BallX), F(s.BallY), r, kRed);
+    overlay.Circle(F(s.BallX), F(s.BallY), r, kAimRed);
     if (aim.noShot) return;
     if (ringPockets)
-        for (int i = 1; i < kTargets; ++i) overlay.Circle(s.PocketX[i], s.PocketY[i], r, kRed);
+        for (int i = 1; i < kTargets; ++i) overlay.Circle(s.PocketX[i], s.PocketY[i], r, kAimRed);
     for (int i = 1; i < kTargets; ++i)
-        if (aim.advice.pockets[i].open) overlay.Circle(s.GhostX[i], s.GhostY[i], r, kRed);
-    if (aim.advice.bank.open) overlay.Circle(aim.BankX, aim.BankY, r, kRed);
-    overlay.Circle(s.GhostX[0], s.GhostY[0], r, kYellow);
+        if (aim.advice.pockets[i].open) overlay.Circle(s.GhostX[i], s.GhostY[i], r, kAimRed);
+    if (aim.advice.bank.open) overlay.Circle(aim.BankX, aim.BankY, r, kAimRed);
+    overlay.Circle(s.GhostX[0], s.GhostY[0], r, kAimYellow);
     DrawChosen(s, overlay, aim);
 }
 
