@@ -51,8 +51,7 @@ Table Sixteen(int kind, int percent) {
     return table;
 }
 
-void MapTable(benchmark::State& st, int kind, int percent) {
-    const Table t = Sixteen(kind, percent);
+void Run(benchmark::State& st, const Table& t) {
     std::size_t found = 0;
     for (auto _ : st) {
         const BallMap map = MapBalls(t.copy, {0, 0}, t.bare, t.area, t.radius);
@@ -62,18 +61,14 @@ void MapTable(benchmark::State& st, int kind, int percent) {
     st.counters["balls"] = double(found);
 }
 
+void MapTable(benchmark::State& st, int kind, int percent) { Run(st, Sixteen(kind, percent)); }
+
 // The worst case: a white dialog box over most of the table (no balls in it are found).
 void BM_BallMap_1024x588_dialog(benchmark::State& st) {
     Table t = Sixteen(4, 100);
     for (int y = t.area.top + 40; y < t.area.bottom - 40; ++y)
         for (int x = t.area.left + 60; x < t.area.right - 60; ++x) t.copy.At(x, y) = 0xF0F0F0;
-    std::size_t found = 0;
-    for (auto _ : st) {
-        const BallMap map = MapBalls(t.copy, {0, 0}, t.bare, t.area, t.radius);
-        found = map.balls.size();
-        benchmark::DoNotOptimize(map.balls.data());
-    }
-    st.counters["balls"] = double(found);
+    Run(st, t);
 }
 
 void BM_BallMap_1024x588(benchmark::State& st) { MapTable(st, 4, 100); }

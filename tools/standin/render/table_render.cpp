@@ -66,6 +66,10 @@ void FillRect(Image& img, int left, int top, int right, int bottom, Colour c) {
 // A rectangle with quarter-circle corners of radius `r`.
 void FillRoundRect(Image& img, const Rect& rc, int r, Colour c) {
     for (int y = std::max(rc.top, 0); y < std::min(rc.bottom, img.height); ++y) {
+        if (y >= rc.top + r && y < rc.bottom - r) {  // between the corners: the whole row
+            FillRect(img, rc.left, y, rc.right, y + 1, c);
+            continue;
+        }
         for (int x = std::max(rc.left, 0); x < std::min(rc.right, img.width); ++x) {
             const int cx = x < rc.left + r ? rc.left + r : (x >= rc.right - r ? rc.right - 1 - r : x);
             const int cy = y < rc.top + r ? rc.top + r : (y >= rc.bottom - r ? rc.bottom - 1 - r : y);
