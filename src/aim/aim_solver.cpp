@@ -3,16 +3,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "aim/aim_colours.h"
 #include "aim/ball_locator.h"
 #include "aim/solver_contact.h"
+#include "aim/table_aim.h"
 #include "core/numeric.h"
 
 namespace qjx {
 namespace {
-
-constexpr Colour kRed = 0x0000FF;
-constexpr Colour kYellow = 0x00FFFF;
-constexpr Colour kCyan = 0xFFFF00;
 
 // Holds AimRunning for the whole of one ComputeAim, whichever way it returns.
 class AimRunningGuard {
@@ -47,13 +45,38 @@ void ComputeAim(AimState& state, Platform& platform) {
     if (!AimableKind(state.TableKind)) return;
     state.CursorPos = platform.cursor.Position();
     const Point ball = LocateBall(state, platform, state.CursorPos);
-    if (!state.BallFound) return;
+    if (!state.BallFound) {
+        if (platform.tableAim) platform.tableAim->restingOnCue = false;
+        return;
+    }
+
+    // Each new aim starts without the last one's advice; with the whole-table choice it takes a new map.
+    if (platform.tableAim) ForgetTableAim(platform, *platform.tableAim);
+    if (TableAim* table = TableAimInUse(platform)) {
+        const Point windowBall{std::int32_t(std::int64_t(ball.x) - state.GameLeft),
+                               std::int32_t(std::int64_t(ball.y) - state.GameTop)};
+        switch (StartTableAim(state, platform, *table, windowBall)) {
+            case TableAimStart::Nothing: return;
+            case TableAimStart::Nearest: break;
+            case TableAimStart::Advised:
+                platform.overlay.Clear();
+                state.PrevBallX = state.BallX;
+                state.PrevBallY = state.BallY;
+                state.BallX = windowBall.x;
+                state.BallY = windowBall.y;
+                state.AimShown = kTrue;
+                for (int i = 0; i < kTargets; ++i) SolveTarget(state, i, ball);
+                state.PocketIndex = kTargets;
+                ShowTableAim(state, platform, *table);
+                return;
+        }
+    }
 
     Overlay& overlay = platform.overlay;
     overlay.Clear();
     if (platform.options.DrawGuides())
         overlay.Circle(float(std::int64_t(ball.x) - state.GameLeft), float(std::int64_t(ball.y) - state.GameTop),
-                       state.BallRadius, kRed);
+                       state.BallRadius, kAimRed);
 
     state.PrevBallX = state.BallX;
     state.PrevBallY = state.BallY;
@@ -66,7 +89,7 @@ void ComputeAim(AimState& state, Platform& platform) {
     for (state.PocketIndex = 1; state.PocketIndex <= 6; ++state.PocketIndex) {
         const int i = state.PocketIndex;
         const double d = SolveTarget(state, i, ball);
-        if (platform.options.DrawGuides()) overlay.Circle(state.GhostX[i], state.GhostY[i], state.BallRadius, kRed);
+        if (platform.options.DrawGuides()) overlay.Circle(state.GhostX[i], state.GhostY[i], state.BallRadius, kAimRed);
         if (d < bestDistance) {  // equal distances keep the lower pocket
             bestDistance = d;
             best = std::int16_t(i);
@@ -75,11 +98,11 @@ void ComputeAim(AimState& state, Platform& platform) {
 
     // The chained target is drawn but never chosen.
     SolveTarget(state, 0, ball);
-    if (platform.options.DrawGuides()) overlay.Circle(state.GhostX[0], state.GhostY[0], state.BallRadius, kYellow);
+    if (platform.options.DrawGuides()) overlay.Circle(state.GhostX[0], state.GhostY[0], state.BallRadius, kAimYellow);
 
     state.BestPocket = best;
     if (platform.options.DrawGuides())
-        overlay.Line(state.PocketX[best], state.PocketY[best], state.GhostX[best], state.GhostY[best], kCyan);
+        overlay.Line(state.PocketX[best], state.PocketY[best], state.GhostX[best], state.GhostY[best], kAimCyan);
 
     if (platform.options.PlaceCursor()) {
         const auto x = CheckedAdd16(state.GhostX[best], state.GameLeft, state.AimPointX);
@@ -99,6 +122,7 @@ void ClearAim(AimState& state, Platform& platform) {
     state.PocketY[0] = state.Pocket0Y;
     platform.overlay.Clear();
     state.AimShown = kFalse;
+    if (platform.tableAim) ForgetTableAim(platform, *platform.tableAim);
 }
 
 }  // namespace qjx

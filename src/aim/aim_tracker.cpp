@@ -3,16 +3,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "aim/aim_colours.h"
 #include "aim/aim_solver.h"
+#include "aim/table_aim.h"
 #include "core/numeric.h"
 
 namespace qjx {
 namespace {
-
-constexpr Colour kRed = 0x0000FF;
-constexpr Colour kYellow = 0x00FFFF;
-constexpr Colour kCyan = 0xFFFF00;
-constexpr Colour kMagenta = 0xFF00FF;
 
 float F(std::int64_t v) { return static_cast<float>(v); }
 
@@ -27,15 +24,15 @@ double Distance(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t 
 void DrawReboundLines(const AimState& s, Overlay& overlay) {
     const std::int64_t bx = s.BallX, by = s.BallY, px = s.PrevBallX, py = s.PrevBallY;
     const std::int64_t top = s.PocketY[1], bottom = s.PocketY[4], left = s.PocketX[1], right = s.PocketX[3];
-    overlay.Line(F(bx), F(by), F(px), F(2 * top - py), kYellow);
-    overlay.Line(F(bx), F(by), F(px), F(2 * bottom - py), kYellow);
-    overlay.Line(F(bx), F(by), F(2 * left - px), F(py), kYellow);
-    overlay.Line(F(bx), F(by), F(2 * right - px), F(py), kYellow);
-    overlay.Line(F(px), F(py), F(bx), F(2 * top - by), kYellow);
-    overlay.Line(F(px), F(py), F(bx), F(2 * bottom - by), kYellow);
-    overlay.Line(F(px), F(py), F(2 * left - bx), F(by), kYellow);
-    overlay.Line(F(px), F(py), F(2 * right - bx), F(by), kYellow);
-    overlay.Line(F(px), F(py), F(bx), F(by), kMagenta);
+    overlay.Line(F(bx), F(by), F(px), F(2 * top - py), kAimYellow);
+    overlay.Line(F(bx), F(by), F(px), F(2 * bottom - py), kAimYellow);
+    overlay.Line(F(bx), F(by), F(2 * left - px), F(py), kAimYellow);
+    overlay.Line(F(bx), F(by), F(2 * right - px), F(py), kAimYellow);
+    overlay.Line(F(px), F(py), F(bx), F(2 * top - by), kAimYellow);
+    overlay.Line(F(px), F(py), F(bx), F(2 * bottom - by), kAimYellow);
+    overlay.Line(F(px), F(py), F(2 * left - bx), F(by), kAimYellow);
+    overlay.Line(F(px), F(py), F(2 * right - bx), F(by), kAimYellow);
+    overlay.Line(F(px), F(py), F(bx), F(by), kAimMagenta);
 }
 
 void PlaceCursorOnContact(const AimState& s, Cursor& cursor, int n) {
@@ -70,20 +67,20 @@ void ReAim(AimState& s, Platform& p, float r, std::int32_t cx, std::int32_t cy) 
         }
     }
 
-    if (draw) p.overlay.Line(s.PocketX[b], s.PocketY[b], s.GhostX[b], s.GhostY[b], kRed);
+    if (draw) p.overlay.Line(s.PocketX[b], s.PocketY[b], s.GhostX[b], s.GhostY[b], kAimRed);
     s.BestPocket = static_cast<std::int16_t>(found);
     const int n = found;
-    if (draw) p.overlay.Line(s.PocketX[n], s.PocketY[n], s.GhostX[n], s.GhostY[n], kCyan);
-    if (n == 0 && draw) p.overlay.Circle(s.PocketX[0], s.PocketY[0], r, kYellow);
+    if (draw) p.overlay.Line(s.PocketX[n], s.PocketY[n], s.GhostX[n], s.GhostY[n], kAimCyan);
+    if (n == 0 && draw) p.overlay.Circle(s.PocketX[0], s.PocketY[0], r, kAimYellow);
     if (p.options.PlaceCursor()) PlaceCursorOnContact(s, p.cursor, n);
     s.Pocket0X = s.GhostX[n];
     s.Pocket0Y = s.GhostY[n];
     if (draw) {
         for (int i = 1; i < kTargets; ++i) {
-            p.overlay.Circle(s.PocketX[i], s.PocketY[i], r, kRed);
-            p.overlay.Circle(s.GhostX[i], s.GhostY[i], r, kRed);
+            p.overlay.Circle(s.PocketX[i], s.PocketY[i], r, kAimRed);
+            p.overlay.Circle(s.GhostX[i], s.GhostY[i], r, kAimRed);
         }
-        p.overlay.Circle(s.GhostX[0], s.GhostY[0], r, kYellow);
+        p.overlay.Circle(s.GhostX[0], s.GhostY[0], r, kAimYellow);
     }
     s.AimShown = kTrue;
 }
@@ -124,10 +121,28 @@ void TrackerTick(AimState& s, Platform& p) {
     }
 
     const float ballDistance = static_cast<float>(Distance(cx, cy, s.BallX, s.BallY));
-    if (ballDistance < 3.0f * r)
-        ReAim(s, p, r, cx, cy);
-    else
+    const bool advised = TableAimShown(s, p);
+    if (ballDistance < 3.0f * r) {
+        if (advised)
+            ReAimTable(s, p, *p.tableAim, cx, cy);
+        else
+            ReAim(s, p, r, cx, cy);
+    } else {
         LeaveAim(s, p);
+    }
+
+    // An advised aim's chosen contact point may be the bank's, which the pocket tables do not hold.
+    if (advised && s.AimShown != 0) {
+        const auto contact = ChosenContact(s, *p.tableAim);
+        if (contact && Distance(cursor.x, cursor.y, std::int64_t{contact->x} + s.GameLeft,
+                                std::int64_t{contact->y} + s.GameTop) < r) {
+            if (p.options.PlaceCursor())
+                p.cursor.MoveTo(Add16(contact->x, s.GameLeft, s.AimPointX), Add16(contact->y, s.GameTop, s.AimPointY));
+            s.Pocket0X = std::int16_t(contact->x);
+            s.Pocket0Y = std::int16_t(contact->y);
+        }
+        return;
+    }
 
     // A cursor close to the chosen contact point is put exactly on it. The position is the one read above:
     // the re-aim may have moved the real cursor since.

@@ -61,8 +61,7 @@ public:
         if (percent == kUnscaledPercent) return &platform_.surfaces.templates[kind];
         const ScaledKey key{kind, state_.GameWidth, state_.GameHeight};
         if (!scaledLooked_ || !(key == scaledKey_)) {
-            ScaledTables* tables = platform_.surfaces.scaledTables;
-            scaled_ = tables ? tables->Find(kind, key.width, key.height) : nullptr;
+            scaled_ = BareTable(state_, platform_.surfaces);
             scaledKey_ = key;
             scaledLooked_ = true;
         }
@@ -181,6 +180,15 @@ private:
 };
 
 }  // namespace
+
+std::shared_ptr<const Image> BareTable(const AimState& state, Surfaces& surfaces) {
+    const std::uint8_t kind = state.TableKind;
+    if (!AimableKind(kind)) return nullptr;
+    if (ValidScalePercent(state.GameScalePercent) == kUnscaledPercent)
+        return std::shared_ptr<const Image>(std::shared_ptr<const Image>(), &surfaces.templates[kind]);
+    ScaledTables* tables = surfaces.scaledTables;
+    return tables ? tables->Find(kind, state.GameWidth, state.GameHeight) : nullptr;
+}
 
 Point LocateBallWith(AimState& state, Platform& platform, Point cursor, LocateCapture mode) {
     if (!AimableKind(state.TableKind)) {

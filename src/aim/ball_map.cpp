@@ -1,9 +1,450 @@
 #include "aim/ball_map.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/numeric.h"
+
 namespace qjx {
+namespace {
 
-bool NearWhite(Colour) { return false; }
+// A ball's disc must differ from the bare table over at least this share of its pixels: a ball covered
+// by the cue stick still differs there, so only the anti-aliased rim and a pocket's shading can be missing.
+constexpr double kMinCover = 0.9;
+// Two balls never overlap, so a second centre closer than this to a found one is the same ball (or the
+// gap between touching balls, which three touching balls nearly fill).
+constexpr double kSameBallRadii = 1.6;
+// A ball has cloth around it, or other balls. A ring just outside the disc that is mostly covered by
+// something that is no ball is the inside of a dialog or a picture, not a ball.
+constexpr double kMaxUnexplainedRing = 0.35;
+constexpr double kRingFrom = 2.0, kRingTo = 3.0;  // pixels beyond the radius
+// The rim of a neighbouring ball reaches this far beyond its radius on a filtered (stretched) window.
+constexpr double kNeighbourRimPixels = 2.0;
+// The cue ball's face is white: at least this share of its disc is near-white.
+constexpr double kCueWhiteShare = 0.85;
+constexpr int kWhiteFloor = 0xA0;   // every channel at least this
+constexpr int kWhiteSpread = 0x30;  // and the channels at most this far apart
 
-BallMap MapBalls(const Image&, Point, const Image&, const Rect&, double) { return {}; }
+struct Found {
+    int ix = 0, iy = 0;  // the best whole pixel, region-relative
+    double x = 0.0, y = 0.0;  // the refined centre, region-relative
+    bool kept = true;
+    std::vector<std::size_t> near;  // the others whose rim can reach into this one's ring
+};
+
+// The centres found so far, by square cells of a side no smaller than the distance looked within, so a
+// look at one point reads the 3 x 3 cells around it, however many balls (or dialog) the table holds.
+class Cells {
+public:
+    Cells(int width, int height, double side) : side_(std::max(1, int(std::ceil(side)))) {
+        columns_ = width / side_ + 1;
+        rows_ = height / side_ + 1;
+        head_.assign(std::size_t(columns_) * std::size_t(rows_), -1);
+    }
+    void Add(int x, int y, int index) {
+        const std::size_t cell = Cell(x / side_, y / side_);
+        next_.resize(std::size_t(index) + 1, -1);
+        next_[std::size_t(index)] = head_[cell];
+        head_[cell] = index;
+    }
+    // Calls `f(index)` for every centre in the cells around (x, y); stops when it returns true.
+    template <typename F>
+    bool Any(int x, int y, F f) const {
+        const int cx = x / side_, cy = y / side_;
+        for (int j = std::max(cy - 1, 0); j <= std::min(cy + 1, rows_ - 1); ++j)
+            for (int i = std::max(cx - 1, 0); i <= std::min(cx + 1, columns_ - 1); ++i)
+                for (int k = head_[Cell(i, j)]; k >= 0; k = next_[std::size_t(k)])
+                    if (f(std::size_t(k))) return true;
+        return false;
+    }
+
+private:
+    std::size_t Cell(int i, int j) const { return std::size_t(j) * std::size_t(columns_) + std::size_t(i); }
+    int side_, columns_ = 0, rows_ = 0;
+    std::vector<int> head_, next_;
+};
+
+// The part of the window where the copy and the bare table can be compared, and per row the running
+// count of pixels that differ: most of a table is bare cloth, and a row that is all cloth costs one
+// comparison of memory.
+class Difference {
+public:
+    Difference(const Image& copy, Point origin, const Image& bare, const Rect& area)
+        : copy_(copy), origin_(origin) {
+        left_ = std::max({area.left, origin.x, 0});
+        top_ = std::max({area.top, origin.y, 0});
+        right_ = std::min({area.right, origin.x + copy.width, bare.width});
+        bottom_ = std::min({area.bottom, origin.y + copy.height, bare.height});
+        width_ = std::max(right_ - left_, 0);
+        height_ = std::max(bottom_ - top_, 0);
+        if (width_ == 0 || height_ == 0) return;
+        stride_ = width_ + 1;
+        counts_.reset(new std::int32_t[std::size_t(stride_) * std::size_t(height_)]);
+        first_.assign(std::size_t(height_), 0);
+        last_.assign(std::size_t(height_), 0);
+        zeros_.assign(std::size_t(stride_), 0);
+        rows_.assign(std::size_t(height_), zeros_.data());  // a row of bare cloth counts nothing
+        constexpr int kBlock = 16;
+        for (int y = 0; y < height_; ++y) {
+            const Colour* c = &copy.pixels[std::size_t(top_ + y - origin.y) * std::size_t(copy.width) +
+                                           std::size_t(left_ - origin.x)];
+            const Colour* b = &bare.pixels[std::size_t(top_ + y) * std::size_t(bare.width) + std::size_t(left_)];
+            if (std::memcmp(c, b, sizeof(Colour) * std::size_t(width_)) == 0) continue;
+            std::int32_t* row = &counts_[std::size_t(y) * std::size_t(stride_)];
+            rows_[std::size_t(y)] = row;
+            row[0] = 0;
+            std::int32_t n = 0;
+            int from = -1, to = 0;
+            // Blocks of cloth are filled at once; only blocks with a difference are counted pixel by pixel.
+            for (int x0 = 0; x0 < width_; x0 += kBlock) {
+                const int length = std::min(kBlock, width_ - x0);
+                if (length == kBlock) {  // a fixed count the compiler turns into a few wide operations
+                    Colour any = 0;
+                    for (int k = 0; k < kBlock; ++k) any |= c[x0 + k] ^ b[x0 + k];
+                    if (!any) {
+                        for (int k = 0; k < kBlock; ++k) row[x0 + k + 1] = n;
+                        continue;
+                    }
+                }
+                for (int k = 0; k < length; ++k) {
+                    const bool differs = c[x0 + k] != b[x0 + k];
+                    if (differs) {
+                        if (from < 0) from = x0 + k;
+                        to = x0 + k + 1;
+                    }
+                    n += differs ? 1 : 0;
+                    row[x0 + k + 1] = n;
+                }
+            }
+            first_[std::size_t(y)] = from;
+            last_[std::size_t(y)] = to;
+        }
+    }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    // The differing pixels of row y lie in [First(y), Last(y)); none when the two are equal.
+    int First(int y) const { return first_[std::size_t(y)]; }
+    int Last(int y) const { return last_[std::size_t(y)]; }
+
+    // Row y's running count: [x] pixels differ left of x.
+    const std::int32_t* Counts(int y) const { return rows_[std::size_t(y)]; }
+
+    // Differing pixels in row y from x0 to x1 inclusive, region-relative, clipped to the region.
+    int Row(int y, int x0, int x1) const {
+        if (y < 0 || y >= height_) return 0;
+        x0 = std::max(x0, 0);
+        x1 = std::min(x1, width_ - 1);
+        if (x1 < x0) return 0;
+        const std::int32_t* row = rows_[std::size_t(y)];
+        return row[x1 + 1] - row[x0];
+    }
+    bool Differs(int x, int y) const { return Row(y, x, x) != 0; }
+
+    Colour CopyAt(int x, int y) const {
+        return copy_.At(left_ + x - origin_.x, top_ + y - origin_.y);
+    }
+
+private:
+    const Image& copy_;
+    Point origin_;
+    int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0, width_ = 0, height_ = 0, stride_ = 0;
+    std::unique_ptr<std::int32_t[]> counts_;
+    std::vector<int> first_, last_;
+    std::vector<std::int32_t> zeros_;
+    std::vector<const std::int32_t*> rows_;
+};
+
+// The pixels of a disc of the ball's radius, row by row: the half-width of each row.
+struct Disc {
+    explicit Disc(double radius) {
+        reach = int(std::floor(radius));
+        for (int dy = -reach; dy <= reach; ++dy) {
+            const int w = int(std::floor(std::sqrt(std::max(radius * radius - double(dy) * dy, 0.0)) + 1e-9));
+            half.push_back(w);
+            area += 2 * w + 1;
+        }
+    }
+    int Cover(const Difference& diff, int x, int y) const {
+        int n = 0;
+        if (x < reach || y < reach || x + reach >= diff.Width() || y + reach >= diff.Height()) {
+            for (int i = 0; i <= 2 * reach; ++i) n += diff.Row(y + i - reach, x - half[i], x + half[i]);
+            return n;
+        }
+        for (int i = 0; i <= 2 * reach; ++i) {  // wholly inside: no clipping
+            const std::int32_t* row = diff.Counts(y + i - reach);
+            n += row[x + half[std::size_t(i)] + 1] - row[x - half[std::size_t(i)]];
+        }
+        return n;
+    }
+    int reach = 0;
+    int area = 0;
+    std::vector<int> half;
+};
+
+// The sub-pixel offset of a peak from three samples around it.
+double PeakOffset(int below, int at, int above) {
+    const double curve = 2.0 * at - below - above;
+    if (curve <= 0.0) return 0.0;
+    return std::clamp((above - below) / (2.0 * curve), -0.5, 0.5);
+}
+
+// The pixels of equal best cover joined to the pick (a stretched window's blended rim makes the disc a
+// little wider than the ball, so several positions cover it whole): their middle. False for one pixel.
+bool PlateauMiddle(const Difference& diff, const Disc& disc, int x, int y, int best, double& mx, double& my) {
+    constexpr int kReach = 4;
+    constexpr int kSide = 2 * kReach + 1;
+    signed char seen[kSide][kSide] = {};  // 0 not looked at, 1 on the plateau, -1 not
+    int queue[kSide * kSide][2];
+    int head = 0, tail = 0, n = 0;
+    double sx = 0.0, sy = 0.0;
+    seen[kReach][kReach] = 1;
+    queue[tail][0] = 0;
+    queue[tail++][1] = 0;
+    while (head < tail) {
+        const int dx = queue[head][0], dy = queue[head++][1];
+        ++n;
+        sx += dx;
+        sy += dy;
+        for (const auto& [ox, oy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int nx = dx + ox, ny = dy + oy;
+            if (std::abs(nx) > kReach || std::abs(ny) > kReach || seen[ny + kReach][nx + kReach]) continue;
+            const bool on = disc.Cover(diff, x + nx, y + ny) == best;
+            seen[ny + kReach][nx + kReach] = on ? 1 : -1;
+            if (on) {
+                queue[tail][0] = nx;
+                queue[tail++][1] = ny;
+            }
+        }
+    }
+    if (n <= 1) return false;
+    mx = x + sx / n;
+    my = y + sy / n;
+    return true;
+}
+
+// The locator's scan along a row or column from the cursor: the distance to the first unchanged pixel
+// past the ball's edge, starting at the whole radius and going out or in from there.
+int ScanToCloth(const Difference& diff, int x, int y, int stepX, int stepY, int start, int limit) {
+    auto cloth = [&](int d) { return !diff.Differs(x + stepX * d, y + stepY * d); };
+    if (!cloth(start)) {
+        for (int d = start + 1; d <= limit; ++d)
+            if (cloth(d)) return d;
+        return -1;
+    }
+    for (int d = start - 1; d > 0; --d)
+        if (!cloth(d)) return d + 1;
+    return -1;
+}
+
+std::int64_t HalfEven(std::int64_t n) { return std::int64_t(RoundHalfEven(double(n) / 2.0)); }
+
+// Where the locator puts the centre of this ball with the cursor on the fitted centre: the middle of
+// the horizontal chord, then of the vertical chord through it, halves to the even neighbour.
+bool ChordCentre(const Difference& diff, double radius, double fx, double fy, double& cx, double& cy) {
+    const int px = int(RoundHalfEven(fx)), py = int(RoundHalfEven(fy));
+    const int start = int(std::floor(radius));
+    const int limit = int(std::ceil(radius)) * 3;
+    const int left = ScanToCloth(diff, px, py, -1, 0, start, limit);
+    const int right = ScanToCloth(diff, px, py, 1, 0, start, limit);
+    if (left < 0 || right < 0) return false;
+    const std::int64_t x = px - HalfEven(std::int64_t(left) - right);
+    const int up = ScanToCloth(diff, int(x), py, 0, -1, start, limit);
+    const int down = ScanToCloth(diff, int(x), py, 0, 1, start, limit);
+    if (up < 0 || down < 0) return false;
+    cx = double(x);
+    cy = double(py - HalfEven(std::int64_t(up) - down));
+    return true;
+}
+
+double Distance2(double ax, double ay, double bx, double by) {
+    return (ax - bx) * (ax - bx) + (ay - by) * (ay - by);
+}
+
+// The share of the ring just outside `self` that differs from the bare table and is not part of
+// another kept ball.
+double UnexplainedRing(const Difference& diff, const std::vector<Found>& found, std::size_t self, double radius) {
+    const Found& f = found[self];
+    const double inner = radius + kRingFrom, outer = radius + kRingTo;
+    const double claim = (radius + kNeighbourRimPixels) * (radius + kNeighbourRimPixels);
+    const int reach = int(std::ceil(outer));
+    const int cx = int(std::lround(f.x)), cy = int(std::lround(f.y));
+    int ring = 0, unexplained = 0;
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const double d2 = Distance2(cx + dx, cy + dy, f.x, f.y);
+            if (d2 < inner * inner || d2 > outer * outer) continue;
+            ++ring;
+            if (!diff.Differs(cx + dx, cy + dy)) continue;
+            bool claimed = false;
+            for (const std::size_t j : f.near)
+                if (found[j].kept && Distance2(cx + dx, cy + dy, found[j].x, found[j].y) <= claim) {
+                    claimed = true;
+                    break;
+                }
+            if (!claimed) ++unexplained;
+        }
+    }
+    return ring ? double(unexplained) / ring : 0.0;
+}
+
+}  // namespace
+
+bool NearWhite(Colour colour) {
+    const int r = int(colour & 0xFF), g = int((colour >> 8) & 0xFF), b = int((colour >> 16) & 0xFF);
+    const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
+    return lo >= kWhiteFloor && hi - lo <= kWhiteSpread;
+}
+
+BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const Rect& playArea, double radius) {
+    BallMap map;
+    if (copy.width <= 0 || copy.height <= 0 || bare.width <= 0 || bare.height <= 0 || !(radius >= 1.0))
+        return map;
+    map.taken = true;
+    const Difference diff(copy, copyOrigin, bare, playArea);
+    if (diff.Width() == 0 || diff.Height() == 0) return map;
+    const Disc disc(radius);
+    const int need = int(std::ceil(kMinCover * disc.area));
+    const int mid = disc.half[std::size_t(disc.reach)];
+    const int midNeed = int(std::ceil(kMinCover * (2 * mid + 1)));
+
+    // Every pixel whose disc is covered enough; the middle row is checked first, which rules out almost
+    // all of the table for one subtraction.
+    struct Candidate {
+        int x, y, cover;
+    };
+    std::vector<Candidate> candidates;
+    for (int y = 0; y < diff.Height(); ++y) {
+        if (diff.Row(y, 0, diff.Width() - 1) < midNeed) continue;
+        // The middle row's chord first: away from the region's edges without clipping.
+        const std::int32_t* row = diff.Counts(y);
+        const int first = diff.First(y), last = diff.Last(y);
+        const int inFrom = std::max(first, mid), inTo = std::min(last, diff.Width() - 1 - mid);
+        for (int x = first; x < last; ++x) {
+            if (x >= inFrom && x < inTo) {
+                // Skip ahead to the next pixel whose chord is covered enough.
+                while (x < inTo && row[x + mid + 1] - row[x - mid] < midNeed) ++x;
+                if (x == inTo) {
+                    --x;
+                    continue;
+                }
+            } else if (row[std::min(x + mid, diff.Width() - 1) + 1] - row[std::max(x - mid, 0)] < midNeed) {
+                continue;
+            }
+            const int cover = disc.Cover(diff, x, y);
+            if (cover >= need) candidates.push_back({x, y, cover});
+        }
+    }
+    // Best cover first, in scan order among equals: by counting, as a dialog over the table makes
+    // hundreds of thousands of them.
+    {
+        std::vector<int> start(std::size_t(disc.area - need + 2), 0);
+        for (const Candidate& c : candidates) ++start[std::size_t(disc.area - c.cover) + 1];
+        for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+        std::vector<Candidate> sorted(candidates.size());
+        for (const Candidate& c : candidates) sorted[std::size_t(start[std::size_t(disc.area - c.cover)]++)] = c;
+        candidates = std::move(sorted);
+    }
+
+    // The best covered pixels first; anything within the same ball of one already taken is that ball.
+    std::vector<Found> found;
+    const double same = kSameBallRadii * radius;
+    Cells taken(diff.Width(), diff.Height(), same);
+    for (const Candidate& c : candidates) {
+        if (taken.Any(c.x, c.y, [&](std::size_t k) { return Distance2(c.x, c.y, found[k].ix, found[k].iy) < same * same; }))
+            continue;
+        taken.Add(c.x, c.y, int(found.size()));
+        Found f;
+        f.ix = c.x;
+        f.iy = c.y;
+        if (!PlateauMiddle(diff, disc, c.x, c.y, c.cover, f.x, f.y)) {
+            f.x = c.x + PeakOffset(disc.Cover(diff, c.x - 1, c.y), c.cover, disc.Cover(diff, c.x + 1, c.y));
+            f.y = c.y + PeakOffset(disc.Cover(diff, c.x, c.y - 1), c.cover, disc.Cover(diff, c.x, c.y + 1));
+        }
+        found.push_back(f);
+    }
+
+    // A neighbour's rim reaches a ring when the two centres are closer than both radii, the ring's width
+    // and the rim's blend.
+    const double reach = 2.0 * radius + kRingTo + kNeighbourRimPixels + 1.0;
+    Cells around(diff.Width(), diff.Height(), reach + 8.0);  // filed by whole pixel, up to 4 off the centre
+    for (std::size_t i = 0; i < found.size(); ++i) around.Add(found[i].ix, found[i].iy, int(i));
+    for (std::size_t i = 0; i < found.size(); ++i)
+        around.Any(found[i].ix, found[i].iy, [&](std::size_t k) {
+            if (k != i && Distance2(found[i].x, found[i].y, found[k].x, found[k].y) <= reach * reach)
+                found[i].near.push_back(k);
+            return false;
+        });
+
+    // What is not surrounded by cloth or by other balls is no ball; dropping one can leave its
+    // neighbours unexplained too (the inside of a dialog), so this runs until nothing changes.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            if (!found[i].kept) continue;
+            if (UnexplainedRing(diff, found, i, radius) > kMaxUnexplainedRing) {
+                found[i].kept = false;
+                changed = true;
+            }
+        }
+    }
+
+    // A ball with no other ball near it gets the locator's centre, so the two agree to the pixel; a
+    // chord that runs on into something else (the cue line along a row) leaves the fitted centre.
+    const double apart = 2.0 * radius + 3.0;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        Found& f = found[i];
+        if (!f.kept) continue;
+        bool alone = true;
+        for (const std::size_t j : f.near)
+            alone = alone && (!found[j].kept || Distance2(f.x, f.y, found[j].x, found[j].y) > apart * apart);
+        double cx = 0.0, cy = 0.0;
+        if (alone && ChordCentre(diff, radius, f.x, f.y, cx, cy) && std::abs(cx - f.x) <= 1.5 &&
+            std::abs(cy - f.y) <= 1.5) {
+            f.x = cx;
+            f.y = cy;
+        }
+    }
+
+    for (const Found& f : found) {
+        if (!f.kept) continue;
+        MappedBall ball;
+        ball.x = f.x + diff.Left();
+        ball.y = f.y + diff.Top();
+        ball.radius = radius;
+        // The share of white is read over the disc in the copy, around the nearest whole pixel.
+        const int cx = int(std::lround(f.x)), cy = int(std::lround(f.y));
+        int inside = 0, white = 0;
+        for (int i = 0; i <= 2 * disc.reach; ++i) {
+            const int y = cy + i - disc.reach;
+            if (y < 0 || y >= diff.Height()) continue;
+            for (int x = std::max(cx - disc.half[std::size_t(i)], 0);
+                 x <= std::min(cx + disc.half[std::size_t(i)], diff.Width() - 1); ++x) {
+                ++inside;
+                white += NearWhite(diff.CopyAt(x, y)) ? 1 : 0;
+            }
+        }
+        ball.whiteShare = inside ? double(white) / inside : 0.0;
+        map.balls.push_back(ball);
+    }
+    std::sort(map.balls.begin(), map.balls.end(), [](const MappedBall& a, const MappedBall& b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    double best = kCueWhiteShare;
+    for (std::size_t i = 0; i < map.balls.size(); ++i)
+        if (map.balls[i].whiteShare >= best && (map.cueBall < 0 || map.balls[i].whiteShare > best)) {
+            best = map.balls[i].whiteShare;
+            map.cueBall = int(i);
+        }
+    return map;
+}
 
 }  // namespace qjx

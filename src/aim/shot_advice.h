@@ -17,10 +17,16 @@ struct Vec2 {
 struct CushionLines {
     bool measured = false;
     double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
+    // The straight parts of the cushions between the pockets' mouths, along each cushion (y for the side
+    // cushions, x for the top and bottom ones), where a ball can bounce: [0] left, [1] top left of the
+    // middle pocket, [2] top right of it, [3] right, [4] bottom left, [5] bottom right. Empty when from > to.
+    double straightFrom[6] = {};
+    double straightTo[6] = {};
 };
 
 // The cloth's edges around the pockets' rectangle `pockets` (window-relative), found in the bare table
-// picture where the cloth ends, moved in by `radius`.
+// picture where the cloth ends, moved in by `radius`; and the straight parts, where the cushion beside
+// the cloth keeps its colour up to the pockets' rims. Nothing measured when no cloth edge is found.
 CushionLines MeasureCushions(const Image& bare, const Rect& pockets, double radius);
 
 enum class ShotBlock { None, ObjectPath, CuePath, Cut };
@@ -40,7 +46,7 @@ struct BankShot {
     Vec2 bounce;      // where the object ball's centre meets the cushion line
     Vec2 contact;
     double cutDegrees = 0.0;
-    double marginDegrees = 0.0;
+    double marginDegrees = 0.0;  // towards the pocket mirrored across the cushion line
 };
 
 struct ShotAdvice {
@@ -51,8 +57,9 @@ struct ShotAdvice {
     PocketShot pockets[7];  // 1..6; [0] unused
     int chosen = 0;         // the open pocket with the largest margin (ties: nearer, then lower), 0: none
     BankShot bank;          // only looked for when no pocket is open
-    // The cue ball's path after a stun hit on the chosen shot: from the contact point at right angles to
-    // the object ball's path, to the first cushion line or ball. None for a straight shot (cut < 0.5°).
+    // The cue ball's path after a stun hit on the chosen shot (the pocket's, else the bank's): from the
+    // contact point at right angles to the object ball's path, to the first cushion line or ball. None
+    // for a straight shot (cut < 0.5°), nor when nothing stops it (no cushion lines measured).
     bool stunPath = false;
     Vec2 stunEnd;
 };
@@ -60,7 +67,8 @@ struct ShotAdvice {
 // Within one ball radius of the pocket's centre the object ball drops.
 inline constexpr double kPocketCaptureRadii = 1.0;
 
-// The margin of a cut: cue at `cue`, object ball at `object`, aimed at `pocket`, balls of `radius`.
+// The margin of a cut, in degrees: cue at `cue`, object ball at `object`, aimed at `pocket`, balls of
+// `radius`. 0 when the cut is 90° or more or the balls touch.
 double ShotMargin(Vec2 cue, Vec2 object, Vec2 pocket, double radius);
 
 // The advice for the object ball at `object` (the locator's centre), with the pockets' centres

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "aim/aim_tracker.h"
+#include "aim/table_aim.h"
 #include "input/hotkeys.h"
 #include "input/win32/hotkey_window.h"
 #include "input/win32/mouse_hook.h"
@@ -110,6 +111,7 @@ private:
     SettingsStore store_{kSettingsKey};
     MainWindow main_{store_};
     Surfaces surfaces_;
+    TableAim tableAim_;  // the ball map and advice the whole-table choice keeps with an aim
     TableLearningHost learning_{LearnedTablesFolder()};
     // Pictures of a stretched game window's table: saved captures first, then what the learner has learned.
     ScaledTemplateFiles scaledTables_{ModuleFolder(instance_), &learning_.Scaled()};
@@ -118,7 +120,7 @@ private:
     OverlayFreeScreen overlayFreeScreen_{screen_, desktop_, &overlay_};
     OverlayFreeDesktop overlayFreeDesktop_{desktop_, overlayFreeScreen_};
     Platform platform_{overlayFreeDesktop_, overlayFreeScreen_, pump_,    cursor_,  overlay_,
-                       main_,               main_,              surfaces_, &notices_};
+                       main_,               main_,              surfaces_, &notices_, &tableAim_};
     AppContext context_{state_, platform_};
 };
 

@@ -21,6 +21,7 @@ enum class NoticeReason : int {
     GameElevated,  // the game runs with higher rights than QJX
     CursorRefused, // the system refused to move the cursor
     Learning,      // the table's picture is still being learned
+    NoShot,        // the ball aimed at has no open pocket and no open bank, until the aim is cleared
     kCount,
 };
 
@@ -62,6 +63,8 @@ extern const wchar_t kGameElevatedText[];
 extern const wchar_t kGameElevatedAdvice[];
 extern const wchar_t kCursorRefusedText[];
 extern const wchar_t kCursorRefusedAdvice[];
+extern const wchar_t kNoShotText[];
+extern const wchar_t kNoShotAdvice[];
 
 // What the start-up learned: the hook's handle (0: not installed) and the hotkeys that could not be
 // registered (their virtual-key codes, F2 = 0x71 ... F9 = 0x78).

@@ -1,6 +1,7 @@
 #include "input/hotkeys.h"
 
 #include "aim/aim_solver.h"
+#include "aim/table_aim.h"
 #include "core/numeric.h"
 
 namespace qjx {
@@ -47,6 +48,10 @@ void OnHotkey(AimState& s, Platform& p, int id) {
 
     // Whatever the check boxes say, a key that finds an aim shown redraws the chosen line and puts the
     // cursor back on its contact point plus the (possibly just changed) offset.
+    if (TableAimShown(s, p)) {
+        RedrawTableAimForKey(s, p, *p.tableAim);
+        return;
+    }
     const int b = s.BestPocket;
     p.overlay.Line(s.PocketX[b], s.PocketY[b], s.GhostX[b], s.GhostY[b], kCyan);
     p.cursor.MoveTo(Add16(s.GhostX[b], s.GameLeft, s.AimPointX), Add16(s.GhostY[b], s.GameTop, s.AimPointY));

@@ -99,6 +99,9 @@ public:
     virtual void Clear() = 0;
     virtual void Line(float x1, float y1, float x2, float y2, Colour colour) = 0;
     virtual void Circle(float x, float y, float radius, Colour colour) = 0;
+    // A short text with its top-left corner at (x, y), drawn without smoothing: every pixel is either
+    // `colour` or untouched, so the colour key stays exact around the glyphs.
+    virtual void Text(float x, float y, const std::wstring& text, Colour colour) = 0;
     // Shows the overlay if hidden and raises it to the top, without moving it.
     virtual void Show() = 0;
     // Moves and sizes it without showing it or changing its stacking.
@@ -128,6 +131,9 @@ public:
     virtual FineTuneMode FineTune() const = 0;
     virtual bool DrawGuides() const = 0;   // draw the aim on the overlay
     virtual bool PlaceCursor() const = 0;  // put the cursor on the chosen contact point
+    // Choose the pocket from every ball on the table (the open pocket with the most room for error) and
+    // show the cue ball's path, instead of the nearest pocket.
+    virtual bool WholeTable() const = 0;
 };
 
 // What the main window does for the core: status line, timers, visibility, the one warning box.
@@ -172,6 +178,7 @@ struct Surfaces {
 };
 
 class Notices;
+struct TableAim;
 
 // Everything the core needs from outside, bundled so a handler takes one argument for it.
 struct Platform {
@@ -185,6 +192,9 @@ struct Platform {
     Surfaces& surfaces;
     // The notice line's reasons (core/notices.h); none where nothing is shown to a player.
     Notices* notices = nullptr;
+    // What the whole-table choice keeps with an aim: the ball map and the advice (aim/table_aim.h); none
+    // where the option cannot be used.
+    TableAim* tableAim = nullptr;
 };
 
 }  // namespace qjx

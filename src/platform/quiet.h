@@ -22,21 +22,24 @@ public:
     void Clear() override {}
     void Line(float, float, float, float, Colour) override {}
     void Circle(float, float, float, Colour) override {}
+    void Text(float, float, const std::wstring&, Colour) override {}
     void Show() override {}
     void Place(int, int, int, int) override {}
 };
 
-// One trigger mode, the pocket fine tuning, drawing and cursor placement on.
+// One trigger mode, the pocket fine tuning, drawing and cursor placement on, the whole-table choice as asked.
 class FixedOptions final : public Options {
 public:
-    explicit FixedOptions(TriggerMode trigger) : trigger_(trigger) {}
+    explicit FixedOptions(TriggerMode trigger, bool wholeTable = false) : trigger_(trigger), wholeTable_(wholeTable) {}
     TriggerMode Trigger() const override { return trigger_; }
     FineTuneMode FineTune() const override { return FineTuneMode::Pockets; }
     bool DrawGuides() const override { return true; }
     bool PlaceCursor() const override { return true; }
+    bool WholeTable() const override { return wholeTable_; }
 
 private:
     TriggerMode trigger_;
+    bool wholeTable_;
 };
 
 }  // namespace qjx

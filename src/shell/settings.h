@@ -1,5 +1,5 @@
 #pragma once
-// The three options kept in the current user's registry, and the rules for restoring them.
+// The options kept in the current user's registry, and the rules for restoring them.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +12,7 @@ inline constexpr wchar_t kSettingsKey[] = L"Software\\沃岚软件\\沃岚台球
 inline constexpr wchar_t kTriggerModeValue[] = L"mzfs";   // "0" automatic, "1" right button, "2" F2
 inline constexpr wchar_t kFineTuneValue[] = L"wtfs";      // "0" or "1"
 inline constexpr wchar_t kCheckValue[] = L"Check";        // "1" + draw guides + place cursor + "10"
+inline constexpr wchar_t kWholeTableValue[] = L"xdfs";    // "1" choose the pocket from the whole table
 
 // A stored string longer than this is not one we wrote: it is ignored without being read whole.
 inline constexpr std::size_t kMaxStoredLength = 16;
@@ -21,6 +22,7 @@ struct OptionValues {
     FineTuneMode fineTune = FineTuneMode::Pockets;
     bool drawGuides = true;
     bool placeCursor = true;
+    bool wholeTable = false;
     friend bool operator==(const OptionValues&, const OptionValues&) = default;
 };
 
@@ -29,17 +31,20 @@ struct StoredOptions {
     std::optional<std::wstring> mzfs;
     std::optional<std::wstring> wtfs;
     std::optional<std::wstring> check;
+    std::optional<std::wstring> xdfs = std::nullopt;
 };
 
 // Applies stored values over `current`. Nothing is restored when "mzfs" is absent or empty; an
 // absent or empty "wtfs" counts as 0; a value that cannot be used keeps the control's current value.
+// The whole-table choice is ticked by "xdfs" = "1" only: any other value, or none, leaves it off.
 OptionValues RestoreOptions(const StoredOptions& stored, OptionValues current);
 
-// The three strings a save writes, in the order they are written.
+// The strings a save writes, in the order they are written.
 struct SavedOptions {
     std::wstring mzfs;
     std::wstring wtfs;
     std::wstring check;
+    std::wstring xdfs;
 };
 SavedOptions SaveOptions(const OptionValues& values);
 

@@ -48,6 +48,7 @@ struct CountingOverlay : Overlay {
     void Clear() override { ++calls; }
     void Line(float, float, float, float, Colour) override { ++calls; }
     void Circle(float, float, float, Colour) override { ++calls; }
+    void Text(float, float, const std::wstring&, Colour) override { ++calls; }
     void Show() override { ++calls; }
     void Place(int, int, int, int) override {}
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "shell/settings.h"
 
 namespace qjx {
@@ -50,6 +53,30 @@ TEST(Settings, RestoreKeepsInitialValuesForWhatItCannotUse) {
         {"value of another type", {L"1", std::nullopt, std::nullopt}, Opts(1, 0, 1, 1)},
     };
     for (const auto& c : cases) EXPECT_EQ(RestoreOptions(c.stored, kInitial), c.expected) << c.what;
+}
+
+TEST(Settings, TheWholeTableChoiceIsOnOnlyForAStoredOne) {
+    OptionValues on = kInitial;
+    on.wholeTable = true;
+    EXPECT_EQ(SaveOptions(on).xdfs, L"1");
+    EXPECT_EQ(SaveOptions(kInitial).xdfs, L"0");
+    const SavedOptions saved = SaveOptions(on);
+    EXPECT_EQ(RestoreOptions({saved.mzfs, saved.wtfs, saved.check, saved.xdfs}, kInitial), on);
+
+    struct Case {
+        std::optional<std::wstring> mzfs, xdfs;
+        bool expected;
+    } cases[] = {
+        {L"1", L"1", true},          {L"1", L"0", false},  {L"1", std::nullopt, false}, {L"1", L"", false},
+        {L"1", L"2", false},         {L"1", L"11", false}, {L"1", L" 1", false},        {L"1", L"x", false},
+        {std::nullopt, L"1", true},  // a value of its own: restored even where the older ones are not
+    };
+    for (const Case& c : cases) {
+        OptionValues ticked = kInitial;
+        ticked.wholeTable = true;  // whatever the box showed, the store decides
+        const OptionValues r = RestoreOptions({c.mzfs, L"0", L"11110", c.xdfs}, ticked);
+        EXPECT_EQ(r.wholeTable, c.expected) << (c.xdfs ? std::string(c.xdfs->begin(), c.xdfs->end()) : "absent");
+    }
 }
 
 }  // namespace

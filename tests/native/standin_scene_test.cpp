@@ -104,6 +104,27 @@ TEST(StandinScene, ARefusedSceneLineChangesNothing) {
     }
 }
 
+// The whole table's scenes: a cue ball, coloured and striped balls, and the game's cue line.
+TEST(StandinScene, StripedBallsAndTheCueLineReadAndFormatBack) {
+    const LaunchOptions o = Parse("--kind 4 --ball 300,300 --stripe 400,250,0x20D0F0 --ball 432,250,0x1C1CC8 "
+                                  "--cue 600,120");
+    Ball striped{400, 250, 0x20D0F0};
+    striped.striped = true;
+    EXPECT_EQ(o.scene.balls, (std::vector<Ball>{{300, 300, std::nullopt}, striped, {432, 250, 0x1C1CC8}}));
+    EXPECT_EQ(o.scene.cueTarget, std::optional<Point>(Point{600, 120}));
+
+    LaunchOptions back;
+    const std::string text = FormatScene(o.scene);
+    ASSERT_FALSE(ApplyTokens(SplitTokens(text), back)) << text;
+    EXPECT_EQ(back.scene, o.scene) << text;
+
+    for (const char* bad : {"--stripe 1,2", "--stripe 1,2,xyz", "--stripe 1,2,0xFF,4", "--cue 5", "--cue a,b"}) {
+        std::optional<std::string> error;
+        Parse(bad, &error);
+        EXPECT_TRUE(error) << bad;
+    }
+}
+
 TEST(StandinScene, FormattedScenesReadBackEqual) {
     const Scene scenes[] = {
         MakeScene(1),

@@ -127,9 +127,10 @@ public:
 };
 
 struct Drawing {
-    enum Kind { kLine, kCircle } kind;
-    float a, b, c, d;  // line: x1 y1 x2 y2; circle: x y radius (d unused)
+    enum Kind { kLine, kCircle, kText } kind;
+    float a, b, c, d;  // line: x1 y1 x2 y2; circle: x y radius (d unused); text: x y (c, d unused)
     Colour colour;
+    std::wstring text = {};
     friend bool operator==(const Drawing&, const Drawing&) = default;
 };
 
@@ -150,6 +151,9 @@ public:
     void Circle(float x, float y, float r, Colour c) override {
         drawings.push_back({Drawing::kCircle, x, y, r, 0.0f, c});
     }
+    void Text(float x, float y, const std::wstring& text, Colour c) override {
+        drawings.push_back({Drawing::kText, x, y, 0.0f, 0.0f, c, text});
+    }
     void Show() override { ++shows; }
     void Place(int left, int top, int width, int height) override {
         placed = true;
@@ -163,10 +167,12 @@ public:
     FineTuneMode fineTune = FineTuneMode::Pockets;
     bool drawGuides = true;
     bool placeCursor = true;
+    bool wholeTable = false;
     TriggerMode Trigger() const override { return trigger; }
     FineTuneMode FineTune() const override { return fineTune; }
     bool DrawGuides() const override { return drawGuides; }
     bool PlaceCursor() const override { return placeCursor; }
+    bool WholeTable() const override { return wholeTable; }
 };
 
 class Shell : public qjx::Shell {

@@ -285,6 +285,44 @@ TEST_F(OverlayTest, ResizingKeepsTheDrawingsThatStillFit) {
     EXPECT_EQ(overlay.ImagePixel(30, 5), kInvalidColour);
 }
 
+// A text is drawn without smoothing: every pixel of the image is the text's colour or the key, none a blend
+// of the two that the key would leave on the screen. Its pixels lie beside the given corner, a clear
+// removes them all, and its font is freed.
+TEST_F(OverlayTest, ATextHasOnlyItsOwnColourAndClearsWithoutTrace) {
+    constexpr Colour kWhite = 0xFFFFFF;
+    overlay.Show();
+    overlay.Text(0.0f, 0.0f, L"0", kWhite);  // the font is made once, at the first text
+    overlay.Clear();
+    const long live = overlay.GdiObjects().Live();
+    overlay.Text(150.0f, 100.0f, L"28° ±1.4°", kWhite);
+    int white = 0;
+    RECT box{1000, 1000, -1, -1};
+    for (int y = 0; y < overlay.ImageHeight(); ++y)
+        for (int x = 0; x < overlay.ImageWidth(); ++x) {
+            const Colour c = overlay.ImagePixel(x, y);
+            ASSERT_TRUE(c == kWhite || c == 0xFFFFC0u) << std::hex << c << " at " << std::dec << x << "," << y;
+            if (c != kWhite) continue;
+            ++white;
+            box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y), std::max<LONG>(box.right, x),
+                   std::max<LONG>(box.bottom, y)};
+        }
+    EXPECT_GT(white, 30);
+    EXPECT_GE(box.left, 148);
+    EXPECT_GE(box.top, 100);
+    EXPECT_LE(box.bottom, 100 + 16);
+    EXPECT_GT(box.right - box.left, 30) << "nine characters side by side";
+    EXPECT_EQ(overlay.GdiObjects().Live(), live);
+    POINT first{-1, -1};
+    for (int y = box.top; y <= box.bottom && first.x < 0; ++y)
+        for (int x = box.left; x <= box.right && first.x < 0; ++x)
+            if (overlay.ImagePixel(x, y) == kWhite) first = {x, y};
+    EXPECT_TRUE(ScreenShows(first.x, first.y, kWhite)) << "the text reaches the screen";
+
+    overlay.Clear();
+    for (int y = 0; y < overlay.ImageHeight(); ++y)
+        for (int x = 0; x < overlay.ImageWidth(); ++x) ASSERT_EQ(overlay.ImagePixel(x, y), 0xFFFFC0u) << x << "," << y;
+}
+
 TEST_F(OverlayTest, EveryGdiObjectMadeIsFreed) {
     overlay.Show();
     const long live = overlay.GdiObjects().Live();

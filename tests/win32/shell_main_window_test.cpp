@@ -403,6 +403,53 @@ TEST_F(MainWindowTest, NothingIsStoredUntilSaveThenARestartRestoresIt) {
     EXPECT_FALSE(restarted.PlaceCursor());
 }
 
+// The whole-table box sits between the page's caption and the trigger group and moves nothing: every other
+// control keeps its place (checked above); it starts unticked, shows its caption whole, and is saved as
+// "xdfs" beside the other values.
+TEST_F(MainWindowTest, TheWholeTableBoxSitsAboveTheTriggerGroupStartsOffAndIsSaved) {
+    HWND box = window_.Control(kWholeTableCheck);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetParent(box), window_.Control(kSettingsPage));
+    EXPECT_EQ(Text(box), L"看全台选袋");
+    const RECT r = InParent(box);
+    const RECT trigger = InParent(window_.Control(kTriggerGroup));
+    EXPECT_LE(r.bottom, trigger.top);
+    EXPECT_GE(r.top, 20) << "below the page's caption";
+    for (ControlId other : {kTriggerGroup, kOtherGroup, kSaveButton, kCloseButton}) {
+        RECT meet{};
+        const RECT o = InParent(window_.Control(other));
+        EXPECT_FALSE(IntersectRect(&meet, &r, &o)) << other;
+    }
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, L"看全台选袋", 5, &extent);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    EXPECT_LE(extent.cx + 16, r.right - r.left) << "the caption beside its box";
+
+    EXPECT_FALSE(window_.WholeTable());
+    SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_TRUE(window_.WholeTable()) << "read live";
+    Click(kSettingsOpener);
+    Click(kSaveButton);
+    EXPECT_EQ(ReadValue(key_, L"xdfs"), L"1");
+    EXPECT_EQ(ReadValue(key_, L"Check"), L"11110");
+
+    MainWindow restarted{store_};
+    ASSERT_TRUE(Make(restarted));
+    EXPECT_FALSE(restarted.WholeTable());
+    restarted.RestoreOptions();
+    EXPECT_TRUE(restarted.WholeTable());
+
+    SendMessageW(box, BM_CLICK, 0, 0);
+    Click(kSettingsOpener);
+    Click(kSaveButton);
+    EXPECT_EQ(ReadValue(key_, L"xdfs"), L"0");
+}
+
 TEST_F(MainWindowTest, RestoreFromAnEmptyStoreKeepsTheInitialValues) {
     window_.RestoreOptions();
     EXPECT_TRUE((window_.Trigger() == TriggerMode::Automatic));

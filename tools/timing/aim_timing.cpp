@@ -3,7 +3,8 @@
 // It shows the stand-in game in this process with a ball on the table (enlarged windows, kinds 2 and 4),
 // lets the tracking tick recognise it with the real desktop, then times N whole ComputeAim calls
 // (neighbourhood copy, locate, solve, draw on a real overlay, cursor placement asked of a cursor that
-// stays put) and N copies of the whole game window with the same screen capture. It prints median, 10th
+// stays put) and N copies of the whole game window with the same screen capture; then the same aim with the
+// whole table mapped (one template-sized copy, the ball map and the advice), and that copy and map alone. It prints median, 10th
 // and 90th percentile, minimum and maximum in microseconds and the ratio of the medians, and the parts:
 // the locate, its copy and its yields, the overlay's clear, drawings and show, and first what one look at
 // an empty message queue costs by each way of looking. Every copy goes through the overlay-free screen as
@@ -29,6 +30,8 @@
 #include <vector>
 
 #include "aim/aim_solver.h"
+#include "aim/ball_map.h"
+#include "aim/table_aim.h"
 #include "aim/ball_locator.h"
 #include "aim/locator_capture.h"
 #include "table/templates.h"
@@ -103,8 +106,10 @@ std::wstring DefaultTemplateFolder() {
 int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_INTEGER frequency, int percent) {
     standin::LaunchOptions launch;
     launch.scalePercent = percent;
-    const std::string scene = "--kind " + std::to_string(kind) + " --at 0,0 --ball " + std::to_string(ball.x) + "," +
-                              std::to_string(ball.y);
+    // A red ball under the cursor, and a white cue ball away from it for the whole-table aim's advice.
+    const std::string scene = "--kind " + std::to_string(kind) + " --at 0,0 --ball " + std::to_string(ball.x + 250) +
+                              "," + std::to_string(ball.y + 100) + " --ball " + std::to_string(ball.x) + "," +
+                              std::to_string(ball.y) + ",0x1C1CC8";
     if (auto error = standin::ApplyTokens(standin::SplitTokens(scene), launch)) {
         std::printf("bad scene %s: %s\n", scene.c_str(), error->c_str());
         return 1;
@@ -268,6 +273,59 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
         copies.push_back(Microseconds(a, b, frequency));
         Pump(0);
     }
+    // The same ordinary aim with the whole table mapped: one template-sized copy, the map and the advice.
+    FixedOptions wholeOptions{TriggerMode::RightButton, true};
+    TableAim tableAim;
+    Platform wholePlatform{desktop, screen, pump, cursor, overlay, wholeOptions, shell, surfaces, nullptr, &tableAim};
+    std::vector<double> wholeAims, tableCopies, maps;
+    const auto beforeWhole = screen.counts();
+    for (int i = 0; i < n; ++i) {
+        Pump(0);
+        ClearAim(state, wholePlatform);
+        Pump(50);  // the cleared pixels gone from the screen, as by the time a player reaches the next ball
+        LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        ComputeAim(state, wholePlatform);
+        QueryPerformanceCounter(&b);
+        wholeAims.push_back(Microseconds(a, b, frequency));
+        missed += state.BallFound && tableAim.shown ? 0 : 1;
+    }
+    const auto afterWhole = screen.counts();
+    ClearAim(state, wholePlatform);
+    Pump(50);
+    const std::shared_ptr<const Image> bare = BareTable(state, surfaces);
+    const Rect top{state.GameLeft, state.GameTop, state.GameLeft + bare->width, state.GameTop + bare->height};
+    Image table;
+    for (int i = 0; i < n; ++i) {
+        LARGE_INTEGER a, b, c;
+        QueryPerformanceCounter(&a);
+        screen.Capture(top, table);
+        QueryPerformanceCounter(&b);
+        const BallMap map = MapBalls(table, Point{0, 0}, *bare,
+                                     Rect{0, 0, bare->width, bare->height}, double(state.BallRadius));
+        QueryPerformanceCounter(&c);
+        tableCopies.push_back(Microseconds(a, b, frequency));
+        maps.push_back(Microseconds(b, c, frequency));
+        Pump(0);
+    }
+    // The whole-table aim's own drawings: its label and a stun path's dashes.
+    std::vector<double> texts, dashes;
+    for (int i = 0; i < n; ++i) {
+        LARGE_INTEGER a, b, c;
+        overlay.Clear();
+        QueryPerformanceCounter(&a);
+        overlay.Text(float(state.GhostX[1] + 20), float(state.GhostY[1]), L"28° ±1.4°", 0xFFFFFF);
+        QueryPerformanceCounter(&b);
+        for (int k = 0; k < 100; ++k)
+            overlay.Line(float(state.BallX + 6 * k), float(state.BallY), float(state.BallX + 6 * k + 2),
+                         float(state.BallY), 0xFFFFFF);
+        QueryPerformanceCounter(&c);
+        texts.push_back(Microseconds(a, b, frequency));
+        dashes.push_back(Microseconds(b, c, frequency));
+        Pump(0);
+    }
+    overlay.Clear();
+    Pump(50);
     const Summary aim = Summarise(aims), copy = Summarise(copies);
     std::printf("kind %d, window %dx%d (scale %d%%), ball at (%d, %d), n = %d, locates that missed the ball: %d\n",
                 kind, state.GameWidth, state.GameHeight, int(state.GameScalePercent), state.BallX, state.BallY, n,
@@ -292,6 +350,14 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     Print("  overlay Show", Summarise(shows));
     Print("full-window copy", copy);
     std::printf("  full-window copy / whole aim (medians): %.1f\n", copy.median / aim.median);
+    const Summary whole = Summarise(wholeAims);
+    Print("ComputeAim, whole table", whole);
+    printCounts("whole-table aims", beforeWhole, afterWhole);
+    Print("  overlay Text", Summarise(texts));
+    Print("  100 dashes", Summarise(dashes));
+    Print("  template-sized copy", Summarise(tableCopies));
+    Print("  MapBalls", Summarise(maps));
+    std::printf("  whole-table aim / ordinary aim (medians): %.1f\n", whole.median / aim.median);
     return 0;
 }
 

@@ -61,6 +61,8 @@ constexpr Placement kLayout[] = {
     {kSettingsOpener, kMainPage, L"STATIC", L"", SS_NOTIFY, {4, 224, 68, 15}},
     // Settings page.
     {kSettingsPage, kWindow, nullptr, L"设置", 0, {kSettingsStartLeft, 0, 405, 249}},
+    // In the band between the page's caption and the trigger group, clear of every other control.
+    {kWholeTableCheck, kSettingsPage, L"BUTTON", L"看全台选袋", kCheck, {36, 36, 110, 16}},
     {kTriggerGroup, kSettingsPage, nullptr, L"瞄准方式", 0, {36, 60, 302, 56}},
     {Id(kTriggerButtonFirst + 0), kTriggerGroup, L"BUTTON", L"自动", kRadio | WS_GROUP | WS_TABSTOP, {15, 20, 56, 26}},
     {Id(kTriggerButtonFirst + 1), kTriggerGroup, L"BUTTON", L"右键", kRadio, {85, 20, 56, 26}},
@@ -208,6 +210,7 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
     closeButton_ = Control(kCloseButton);
     SizeStatusLine();
     if (noticeLine_) ShowWindow(noticeLine_, SW_HIDE);
+    wholeTableCheck_ = Control(kWholeTableCheck);
     ApplyOptions(OptionValues{});
     // The system DPI is the one at log-on; the window knows its own monitor's once it exists, and takes
     // that monitor's size, still centred.
@@ -295,6 +298,7 @@ FineTuneMode MainWindow::FineTune() const {
 }
 bool MainWindow::DrawGuides() const { return Checked(drawGuidesCheck_); }
 bool MainWindow::PlaceCursor() const { return Checked(placeCursorCheck_); }
+bool MainWindow::WholeTable() const { return Checked(wholeTableCheck_); }
 
 OptionValues MainWindow::CurrentOptions() const {
     // A group with no button selected keeps the initial value, as the store would write it.
@@ -303,6 +307,7 @@ OptionValues MainWindow::CurrentOptions() const {
     if (FineTune() != FineTuneMode::None) v.fineTune = FineTune();
     v.drawGuides = DrawGuides();
     v.placeCursor = PlaceCursor();
+    v.wholeTable = WholeTable();
     return v;
 }
 
@@ -312,6 +317,7 @@ void MainWindow::ApplyOptions(const OptionValues& v) {
     for (int n = 0; n < 2; ++n) SetChecked(fineTuneButtons_[n], n == static_cast<int>(v.fineTune));
     SetChecked(drawGuidesCheck_, v.drawGuides);
     SetChecked(placeCursorCheck_, v.placeCursor);
+    SetChecked(wholeTableCheck_, v.wholeTable);
 }
 
 void MainWindow::RestoreOptions() { ApplyOptions(qjx::RestoreOptions(store_.Read(), CurrentOptions())); }

@@ -124,6 +124,7 @@ OverlayWindow::~OverlayWindow() {
     Free(bitmap_);
     Free(dc_);
     Free(keyBrush_);
+    Free(textFont_);
 }
 
 bool OverlayWindow::Create(HINSTANCE instance) {
@@ -351,6 +352,30 @@ void OverlayWindow::Circle(float x, float y, float radius, Colour colour) {
     }
     Free(pen);
     Drew(Touched(left, top, right, bottom, imageWidth_, imageHeight_));
+}
+
+void OverlayWindow::Text(float x, float y, const std::wstring& text, Colour colour) {
+    int left, top;
+    if (!bitmap_ || text.empty() || !ToPixel(x, left) || !ToPixel(y, top)) return;
+    // Smoothed glyphs would blend into the key colour and leave near-key pixels the key does not hide.
+    // Made once and kept: realising a font takes Wine tens of milliseconds.
+    if (!textFont_) {
+        textFont_.reset(CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma"));
+        if (!textFont_) return;
+        ++tally_.created;
+    }
+    SIZE extent{0, 0};
+    {
+        Selection selected(dc_.get(), textFont_.get());
+        const int length = static_cast<int>(text.size());
+        GetTextExtentPoint32W(dc_.get(), text.c_str(), length, &extent);
+        SetBkMode(dc_.get(), TRANSPARENT);
+        SetTextColor(dc_.get(), DrawingColour(colour));
+        TextOutW(dc_.get(), left, top, text.c_str(), length);
+    }
+    // A glyph may overhang its cell by a pixel or two on either side.
+    Drew(Touched(left - 2, top, left + extent.cx + 2, top + extent.cy, imageWidth_, imageHeight_));
 }
 
 void OverlayWindow::Show() {

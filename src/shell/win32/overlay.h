@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/ports.h"
@@ -35,6 +36,7 @@ public:
     void Clear() override;
     void Line(float x1, float y1, float x2, float y2, Colour colour) override;
     void Circle(float x, float y, float radius, Colour colour) override;
+    void Text(float x, float y, const std::wstring& text, Colour colour) override;
     void Show() override;
     void Place(int left, int top, int width, int height) override;
 
@@ -97,6 +99,7 @@ private:
     // Freed in reverse order: selection undone, then the bitmap, the DC and the brush.
     UniqueWindow window_;
     UniqueBrush keyBrush_;
+    UniqueFont textFont_;  // the texts' font, made at the first text
     UniqueMemoryDc dc_;
     UniqueBitmap bitmap_;
     std::optional<Selection> selection_;

@@ -40,6 +40,7 @@ StoredOptions SettingsStore::Read() const {
     out.mzfs = ReadString(key.get(), kTriggerModeValue);
     out.wtfs = ReadString(key.get(), kFineTuneValue);
     out.check = ReadString(key.get(), kCheckValue);
+    out.xdfs = ReadString(key.get(), kWholeTableValue);
     return out;
 }
 
@@ -53,6 +54,7 @@ bool SettingsStore::Write(const SavedOptions& values) const {
     bool ok = WriteString(key.get(), kTriggerModeValue, values.mzfs);
     ok = WriteString(key.get(), kFineTuneValue, values.wtfs) && ok;
     ok = WriteString(key.get(), kCheckValue, values.check) && ok;
+    ok = WriteString(key.get(), kWholeTableValue, values.xdfs) && ok;
     return ok;
 }
 

@@ -132,6 +132,20 @@ std::optional<std::string> ApplyTokens(const std::vector<std::string>& tokens, L
                 ball.colour = c;
             }
             options.scene.balls.push_back(ball);
+        } else if (name == "--stripe") {
+            const auto parts = SplitCommas(value);
+            Ball ball;
+            Colour c = 0;
+            if (parts.size() != 3 || !ParseInt(parts[0], ball.x) || !ParseInt(parts[1], ball.y) ||
+                !ParseColour(parts[2], c))
+                return bad("expects X,Y,0xBBGGRR");
+            ball.colour = c;
+            ball.striped = true;
+            options.scene.balls.push_back(ball);
+        } else if (name == "--cue") {
+            int xy[2];
+            if (!ParseInts(value, 2, xy)) return bad("expects X,Y");
+            options.scene.cueTarget = Point{xy[0], xy[1]};
         } else if (name == "--cloth") {
             if (value == "green") options.scene.cloth = Cloth::Green;
             else if (value == "nongreen") options.scene.cloth = Cloth::NonGreen;
@@ -200,7 +214,9 @@ std::string FormatScene(const Scene& scene) {
         out += Hex(*scene.probe);
     }
     for (const Ball& b : scene.balls) {
-        out += " --ball ";
+        // A striped ball always has its band's colour: the renderer gives one to a ball without.
+        const bool stripe = b.striped && b.colour;
+        out += stripe ? " --stripe " : " --ball ";
         out += std::to_string(b.x);
         out += ',';
         out += std::to_string(b.y);
@@ -208,6 +224,12 @@ std::string FormatScene(const Scene& scene) {
             out += ',';
             out += Hex(*b.colour);
         }
+    }
+    if (scene.cueTarget) {
+        out += " --cue ";
+        out += std::to_string(scene.cueTarget->x);
+        out += ',';
+        out += std::to_string(scene.cueTarget->y);
     }
     return out;
 }

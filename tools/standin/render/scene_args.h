@@ -3,7 +3,11 @@
 // line sent to the running window.
 //
 //   --kind N              table kind 1..4 (window 800x600 for 1 and 3, 1024x768 for 2 and 4)
-//   --ball X,Y[,COLOUR]   a ball centred on window-relative pixel (X, Y); COLOUR is 0xBBGGRR hex
+//   --ball X,Y[,COLOUR]   a ball centred on window-relative pixel (X, Y); COLOUR is 0xBBGGRR hex. The
+//                         first ball is the cue ball (white unless COLOUR says otherwise); balls one
+//                         diameter apart touch, and a ball may lie against a cushion or over a pocket
+//   --stripe X,Y,COLOUR   a striped ball: white, with a band of COLOUR across its middle
+//   --cue X,Y             the game's cue line, from the first ball towards window-relative (X, Y)
 //   --cloth green|nongreen|unknown|felt   (felt: recognised, but a cloth no built-in picture has)
 //   --probe COLOUR        the colour shown at the kind probe (400, 30), overriding the cloth's
 //   --at X,Y              the window's top-left corner on the screen

@@ -38,7 +38,7 @@ constexpr Colour kBarColour = 0x5A5A5A;
 constexpr Colour kBarFillColour = 0x1E1EB4;
 // The game's non-green kind-probe colours, one picked per kind.
 constexpr Colour kNonGreenProbe[5] = {0, 0x1F1716, 0x425C94, 0x415D92, 0x161310};
-constexpr Colour kBallColours[] = {0xF0F0F0, 0x1C1CC8, 0x20D0F0, 0xC04020, 0x101010,
+constexpr Colour kBallColours[] = {kWhiteBallColour, 0x1C1CC8, 0x20D0F0, 0xC04020, 0x101010,
                                    0xA080F0, 0x204070, 0x30A030, 0x1080F0, 0x802080};
 
 constexpr int kTitleHeight = 24;
@@ -66,6 +66,10 @@ void FillRect(Image& img, int left, int top, int right, int bottom, Colour c) {
 // A rectangle with quarter-circle corners of radius `r`.
 void FillRoundRect(Image& img, const Rect& rc, int r, Colour c) {
     for (int y = std::max(rc.top, 0); y < std::min(rc.bottom, img.height); ++y) {
+        if (y >= rc.top + r && y < rc.bottom - r) {  // between the corners: the whole row
+            FillRect(img, rc.left, y, rc.right, y + 1, c);
+            continue;
+        }
         for (int x = std::max(rc.left, 0); x < std::min(rc.right, img.width); ++x) {
             const int cx = x < rc.left + r ? rc.left + r : (x >= rc.right - r ? rc.right - 1 - r : x);
             const int cy = y < rc.top + r ? rc.top + r : (y >= rc.bottom - r ? rc.bottom - 1 - r : y);
@@ -206,10 +210,13 @@ Image RenderTable(const Scene& scene) {
     const double hr = t.ballRadius / 3.0, hr2 = (t.ballRadius / 4.0) * (t.ballRadius / 4.0);
     for (std::size_t i = 0; i < scene.balls.size(); ++i) {
         const Ball& b = scene.balls[i];
-        const Colour body = b.colour ? (*b.colour & 0xFFFFFF) : kBallColours[i % std::size(kBallColours)];
-        const Colour shine = Lighten(body);
+        const Colour colour = b.colour ? (*b.colour & 0xFFFFFF) : kBallColours[i % std::size(kBallColours)];
         const int reach = int(t.ballRadius) + 1;
         for (int dy = -reach; dy <= reach; ++dy) {
+            // A striped ball is white above and below its band.
+            const bool band = !b.striped || 2.0 * std::abs(dy) <= t.ballRadius;
+            const Colour body = band ? colour : kWhiteBallColour;
+            const Colour shine = Lighten(body);
             for (int dx = -reach; dx <= reach; ++dx) {
                 const int x = b.x + dx, y = b.y + dy;
                 if (!img.Contains(x, y) || double(dx * dx + dy * dy) > r2) continue;

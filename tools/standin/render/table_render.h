@@ -27,6 +27,8 @@ struct Ball {
     int x = 0;  // centre, window-relative whole pixels
     int y = 0;
     std::optional<Colour> colour;  // 0x00BBGGRR; a colour of the default set when absent
+    // A striped ball of the 8/9-ball set: white, with a band of `colour` across its middle half.
+    bool striped = false;
     friend bool operator==(const Ball&, const Ball&) = default;
 };
 
@@ -56,6 +58,9 @@ const TableLayout& LayoutOf(int kind);
 
 // The colour the scene shows at the kind probe.
 Colour KindProbeColour(const Scene& scene);
+
+// The white of the cue ball and of a striped ball's ends.
+inline constexpr Colour kWhiteBallColour = 0xF0F0F0;
 
 // The colour of the game's cue line.
 inline constexpr Colour kCueLineColour = 0xD8D8D8;

@@ -1,0 +1,222 @@
+#include "aim/table_aim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "aim/aim_colours.h"
+#include "aim/ball_locator.h"
+#include "core/notices.h"
+#include "core/numeric.h"
+
+namespace qjx {
+namespace {
+
+// The stun path's dashes and gaps, in pixels.
+constexpr double kDash = 3.0;
+
+float F(double v) { return static_cast<float>(v); }
+
+double Distance(double x1, double y1, double x2, double y2) { return std::hypot(x1 - x2, y1 - y2); }
+
+bool OnBall(const MappedBall& b, Point p, double radius) { return Distance(b.x, b.y, p.x, p.y) <= radius; }
+
+// "28° ±1.4°": the cut to the whole degree, the margin to a tenth.
+std::wstring ShotLabel(double cutDegrees, double marginDegrees) {
+    wchar_t text[48] = {};
+    std::swprintf(text, 48, L"%d° ±%.1f°", static_cast<int>(std::lround(cutDegrees)), marginDegrees);
+    return text;
+}
+
+void DottedLine(Overlay& overlay, Vec2 a, Vec2 b, Colour colour) {
+    const double length = Distance(a.x, a.y, b.x, b.y);
+    if (length < 1.0) return;
+    const double ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
+    for (double t = 0.0; t < length; t += 2.0 * kDash) {
+        const double end = std::min(t + kDash - 1.0, length);
+        overlay.Line(F(a.x + ux * t), F(a.y + uy * t), F(a.x + ux * end), F(a.y + uy * end), colour);
+    }
+}
+
+// The chosen path: the object ball's (a pocket's cyan line, or the bank's polyline), the cue ball's path
+// to the contact point, the stun path when it is the advised shot, and the cut and margin beside it.
+void DrawChosen(const AimState& s, Overlay& overlay, const TableAim& aim) {
+    if (aim.noShot) return;
+    const ShotAdvice& a = aim.advice;
+    Vec2 contact;
+    double cut = 0.0, margin = 0.0;
+    bool advised = false;
+    if (aim.bankChosen) {
+        const BankShot& bank = a.bank;
+        overlay.Line(F(s.BallX), F(s.BallY), F(bank.bounce.x), F(bank.bounce.y), kAimCyan);
+        overlay.Line(F(bank.bounce.x), F(bank.bounce.y), s.PocketX[aim.BankPocket], s.PocketY[aim.BankPocket], kAimCyan);
+        contact = {double(aim.BankX), double(aim.BankY)};
+        cut = bank.cutDegrees;
+        margin = bank.marginDegrees;
+        advised = a.chosen == 0;
+    } else {
+        const int n = s.BestPocket;
+        overlay.Line(s.PocketX[n], s.PocketY[n], s.GhostX[n], s.GhostY[n], kAimCyan);
+        if (n < 1 || n > 6) return;  // the chained target: no advice for it
+        contact = {double(s.GhostX[n]), double(s.GhostY[n])};
+        cut = a.pockets[n].cutDegrees;
+        margin = a.pockets[n].marginDegrees;
+        advised = n == a.chosen;
+    }
+    overlay.Line(F(a.cue.x), F(a.cue.y), F(contact.x), F(contact.y), kAimWhite);
+    if (advised && a.stunPath) DottedLine(overlay, contact, a.stunEnd, kAimWhite);
+    const double r = s.BallRadius;
+    overlay.Text(F(contact.x + r + 3.0), F(contact.y - 7.0), ShotLabel(cut, margin), kAimWhite);
+}
+
+// The whole advised aim: the object ball, the open pockets' contact points (or the bank's), the chained
+// target and the chosen path. The re-aim also rings the pockets, as the nearest-pocket re-aim does.
+void DrawAdvised(const AimState& s, Overlay& overlay, const TableAim& aim, bool ringPockets) {
+    const float r = s.BallRadius;
+    overlay.Circle(F(s.BallX), F(s.BallY), r, kAimRed);
+    if (aim.noShot) return;
+    if (ringPockets)
+        for (int i = 1; i < kTargets; ++i) overlay.Circle(s.PocketX[i], s.PocketY[i], r, kAimRed);
+    for (int i = 1; i < kTargets; ++i)
+        if (aim.advice.pockets[i].open) overlay.Circle(s.GhostX[i], s.GhostY[i], r, kAimRed);
+    if (aim.advice.bank.open) overlay.Circle(aim.BankX, aim.BankY, r, kAimRed);
+    overlay.Circle(s.GhostX[0], s.GhostY[0], r, kAimYellow);
+    DrawChosen(s, overlay, aim);
+}
+
+void PlaceOnContact(const AimState& s, Cursor& cursor, Point contact) {
+    cursor.MoveTo(Add16(contact.x, s.GameLeft, s.AimPointX), Add16(contact.y, s.GameTop, s.AimPointY));
+}
+
+}  // namespace
+
+TableAim* TableAimInUse(const Platform& platform) {
+    return platform.tableAim && platform.options.WholeTable() ? platform.tableAim : nullptr;
+}
+
+bool TableAimShown(const AimState& state, const Platform& platform) {
+    const TableAim* aim = TableAimInUse(platform);
+    return aim && aim->shown && state.AimShown != 0;
+}
+
+TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point ball) {
+    const double r = s.BallRadius;
+    const bool automatic = p.options.Trigger() == TriggerMode::Automatic;
+    // Resting on the cue ball: the ball found is still the one the last map called the cue ball.
+    if (automatic && aim.restingOnCue && aim.map.taken && aim.map.cueBall >= 0 &&
+        OnBall(aim.map.balls[std::size_t(aim.map.cueBall)], ball, r))
+        return TableAimStart::Nothing;
+    aim.restingOnCue = false;
+
+    const std::shared_ptr<const Image> bare = BareTable(s, p.surfaces);
+    if (!bare || bare->width <= 0 || bare->height <= 0) return TableAimStart::Nearest;
+    // The top of the game window, as large as the bare table; the screen copies leave the overlay out.
+    const Rect screen{s.GameLeft, s.GameTop, s.GameLeft + bare->width, s.GameTop + bare->height};
+    if (!p.screen.Capture(screen, aim.copy) || aim.copy.width != bare->width || aim.copy.height != bare->height) {
+        aim.map = BallMap{};
+        return TableAimStart::Nearest;
+    }
+    ++aim.tableCopies;
+
+    int left = s.PocketX[1], right = s.PocketX[1], top = s.PocketY[1], bottom = s.PocketY[1];
+    Vec2 centres[kTargets];
+    for (int i = 1; i < kTargets; ++i) {
+        left = std::min<int>(left, s.PocketX[i]);
+        right = std::max<int>(right, s.PocketX[i]);
+        top = std::min<int>(top, s.PocketY[i]);
+        bottom = std::max<int>(bottom, s.PocketY[i]);
+        centres[i] = {double(s.PocketX[i]), double(s.PocketY[i])};
+    }
+    const Rect pockets{left, top, right + 1, bottom + 1};
+    const int grow = static_cast<int>(std::ceil(r));
+    const Rect play{left - grow, top - grow, right + 1 + grow, bottom + 1 + grow};
+    aim.map = MapBalls(aim.copy, Point{0, 0}, *bare, play, r);
+    aim.advice = AdviseShot(aim.map, Vec2{double(ball.x), double(ball.y)}, centres, r,
+                            MeasureCushions(*bare, pockets, r));
+    if (aim.advice.given) return TableAimStart::Advised;
+    if (automatic && aim.map.cueBall >= 0 && OnBall(aim.map.balls[std::size_t(aim.map.cueBall)], ball, r)) {
+        aim.restingOnCue = true;
+        return TableAimStart::Nothing;
+    }
+    return TableAimStart::Nearest;
+}
+
+void ShowTableAim(AimState& s, Platform& p, TableAim& aim) {
+    aim.shown = true;
+    const ShotAdvice& a = aim.advice;
+    if (a.chosen >= 1 && a.chosen <= 6) {
+        s.BestPocket = std::int16_t(a.chosen);
+    } else if (a.bank.open && a.bank.pocket >= 1 && a.bank.pocket <= 6) {
+        aim.bankChosen = true;
+        aim.BankX = ToInt16(a.bank.contact.x).value_or(0);
+        aim.BankY = ToInt16(a.bank.contact.y).value_or(0);
+        aim.BankPocket = std::int16_t(a.bank.pocket);
+        s.BestPocket = aim.BankPocket;
+    } else {
+        aim.noShot = true;
+        s.BestPocket = 0;
+        if (p.notices) p.notices->Set(NoticeReason::NoShot, kNoShotText, kNoShotAdvice);
+    }
+    const bool draw = p.options.DrawGuides();
+    if (draw) DrawAdvised(s, p.overlay, aim, false);
+    if (const auto contact = ChosenContact(s, aim)) {
+        if (p.options.PlaceCursor()) {
+            const auto x = CheckedAdd16(contact->x, s.GameLeft, s.AimPointX);
+            const auto y = CheckedAdd16(contact->y, s.GameTop, s.AimPointY);
+            if (x && y) p.cursor.MoveTo(*x, *y);
+        }
+        s.Pocket0X = std::int16_t(contact->x);
+        s.Pocket0Y = std::int16_t(contact->y);
+    }
+    if (draw) p.overlay.Show();
+}
+
+void ReAimTable(AimState& s, Platform& p, TableAim& aim, std::int32_t cx, std::int32_t cy) {
+    if (!aim.noShot) {
+        // The contact points drawn: the chained target, the open pockets', the bank's. Nearest wins; a tie
+        // keeps the earlier one.
+        double best = Distance(cx, cy, s.GhostX[0], s.GhostY[0]);
+        int target = 0;
+        bool bank = false;
+        for (int i = 1; i < kTargets; ++i) {
+            if (!aim.advice.pockets[i].open) continue;
+            const double d = Distance(cx, cy, s.GhostX[i], s.GhostY[i]);
+            if (d < best) {
+                best = d;
+                target = i;
+            }
+        }
+        if (aim.advice.bank.open && Distance(cx, cy, aim.BankX, aim.BankY) < best) bank = true;
+        aim.bankChosen = bank;
+        s.BestPocket = bank ? aim.BankPocket : std::int16_t(target);
+        const Point contact = *ChosenContact(s, aim);
+        if (p.options.PlaceCursor()) PlaceOnContact(s, p.cursor, contact);
+        s.Pocket0X = std::int16_t(contact.x);
+        s.Pocket0Y = std::int16_t(contact.y);
+    }
+    if (p.options.DrawGuides()) DrawAdvised(s, p.overlay, aim, true);
+    s.AimShown = kTrue;
+}
+
+std::optional<Point> ChosenContact(const AimState& s, const TableAim& aim) {
+    if (aim.noShot) return std::nullopt;
+    if (aim.bankChosen) return Point{aim.BankX, aim.BankY};
+    const int n = s.BestPocket;
+    if (n < 0 || n >= kTargets) return std::nullopt;
+    return Point{s.GhostX[n], s.GhostY[n]};
+}
+
+void RedrawTableAimForKey(AimState& s, Platform& p, const TableAim& aim) {
+    DrawChosen(s, p.overlay, aim);
+    if (const auto contact = ChosenContact(s, aim)) PlaceOnContact(s, p.cursor, *contact);
+}
+
+void ForgetTableAim(Platform& p, TableAim& aim) {
+    aim.shown = false;
+    aim.noShot = false;
+    aim.bankChosen = false;
+    if (p.notices) p.notices->Clear(NoticeReason::NoShot);
+}
+
+}  // namespace qjx

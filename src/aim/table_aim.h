@@ -1,0 +1,67 @@
+#pragma once
+// Choosing the pocket from the whole table: when an aim starts, one copy of the table is mapped, the
+// shot is advised from every ball on it, and the aim shows only the open pockets, the cue ball's path,
+// the cut and its margin, or the best bank. The map and the advice stay with the aim, so every redraw
+// of it (the tracker's re-aim, a fine-tuning key, the guide lines and back) draws the same advice.
+#include <cstdint>
+#include <optional>
+
+#include "aim/ball_map.h"
+#include "aim/shot_advice.h"
+#include "platform/ports.h"
+#include "core/aim_state.h"
+
+namespace qjx {
+
+// Owned by the application beside the state record, reached through Platform::tableAim.
+struct TableAim {
+    BallMap map;        // the table as the copy taken by the last aim showed it
+    ShotAdvice advice;  // for the shown aim's object ball
+    // The shown aim carries this advice; false: the aim shown (if any) is the nearest-pocket one.
+    bool shown = false;
+    bool noShot = false;      // neither a pocket nor a bank is open: only the object ball is shown
+    bool bankChosen = false;  // the chosen contact point is the bank's, kept here and not in the pocket tables
+    std::int16_t BankX = 0;   // the bank's contact point, window-relative
+    std::int16_t BankY = 0;
+    std::int16_t BankPocket = 0;
+    // The last aim found the cursor on the map's cue ball in the automatic mode: while the cursor rests
+    // there, each tick's aim reuses the map instead of copying the table again.
+    bool restingOnCue = false;
+    Image copy;          // the last copy of the table, kept to reuse its memory
+    int tableCopies = 0; // how many copies of the table the aims have taken
+};
+
+// The record when the option is ticked and the application keeps one; null otherwise.
+TableAim* TableAimInUse(const Platform& platform);
+
+// True while the shown aim carries whole-table advice that its redraws must draw again.
+bool TableAimShown(const AimState& state, const Platform& platform);
+
+enum class TableAimStart {
+    Nearest,  // no advice: the nearest-pocket aim, as without the option
+    Advised,  // the advice is in the record: show it
+    Nothing,  // the cursor rests on the cue ball in the automatic mode: aim at nothing
+};
+
+// Maps the table (or reuses the map while the cursor rests on the cue ball) and advises the shot for the
+// object ball at window-relative `ball`, found by the locator with the state's BallRadius.
+TableAimStart StartTableAim(AimState& state, Platform& platform, TableAim& aim, Point ball);
+
+// After the contact points are solved: chooses the advised contact point, draws the aim and places the
+// cursor. The state's ball and contact points are those of the new aim.
+void ShowTableAim(AimState& state, Platform& platform, TableAim& aim);
+
+// The tracker's re-aim of a shown advised aim: the cursor chooses among the contact points drawn.
+void ReAimTable(AimState& state, Platform& platform, TableAim& aim, std::int32_t cursorX, std::int32_t cursorY);
+
+// The chosen contact point (window-relative), or nothing when no shot is shown.
+std::optional<Point> ChosenContact(const AimState& state, const TableAim& aim);
+
+// A fine-tuning or guide key found the advised aim shown: its chosen path drawn again, whatever the check
+// boxes say, and the cursor put back on the chosen contact point plus the offset.
+void RedrawTableAimForKey(AimState& state, Platform& platform, const TableAim& aim);
+
+// The aim is cleared: the advice goes with it (the map stays for the cue-ball rest).
+void ForgetTableAim(Platform& platform, TableAim& aim);
+
+}  // namespace qjx

@@ -1,0 +1,147 @@
+"""Choosing the pocket from the whole table, as a player sees it with the real QJX.exe and the stand-in:
+with "看全台选袋" ticked the cursor goes to the open pocket's contact point and the cue ball's path is
+drawn; with every pocket blocked the bank is shown; unticked, the same scenes give the nearest-pocket aim;
+the option is kept by "保存" across a restart."""
+
+import math
+import unittest
+
+import aim_model as model
+from qjx_e2e import (E2ETestCase, find_window, GAME_TITLE, move, reg_get, reg_set, screen_pixels, set_options,
+                     status_text, wait_cursor, wait_pixels, wait_until)
+from test_desktop_program import click_control, control, main_window, open_settings
+
+WHITE = 0xFFFFFF
+KIND = 4
+AT = (40, 40)
+TABLE = model.TABLES[KIND]
+R = TABLE.radius
+
+# The object ball at (250, 200); the nearest pocket (1, top left) is blocked by a ball on its path, and the
+# cue ball stands behind the object ball on the line to the top middle pocket: the straight shot, the
+# largest margin of the open pockets.
+NEAREST_BLOCKED = dict(cue=(113, 261), ball=(250, 200), others=[((161, 148), "0x20D0F0")], best=2, nearest=1)
+# Every pocket blocked by a ball or by a cut beyond 90°: the bank off the left cushion (its line, where a
+# ball's centre meets it, at x = 95 on this table) into the top middle pocket.
+ONLY_A_BANK = dict(cue=(700, 440), ball=(512, 300),
+                   others=[((512, 190), "0x20D0F0"), ((292, 197), "0xC04020"), ((732, 197), "0x101010"),
+                           ((292, 415), "0x4080F0"), ((732, 415), "0x208020")])
+LEFT_CUSHION = 95
+
+
+def bank_geometry(ball, pocket):
+    """The bank off the left cushion: the object ball aims at the pocket mirrored across the cushion line."""
+    mirrored = (2 * LEFT_CUSHION - pocket[0], pocket[1])
+    t = (ball[0] - LEFT_CUSHION) / (ball[0] - mirrored[0])
+    bounce = (LEFT_CUSHION, ball[1] + t * (mirrored[1] - ball[1]))
+    return model.contact_point(ball, mirrored, R), bounce
+
+
+def away_from(points, circles=(), segments=(), label=None, slack=2.5):
+    """The points that lie off every circle outline (centre) of radius R, every segment, and the label
+    beside the contact point `label`."""
+    keep = []
+    for p in points:
+        if label and label[0] + R < p[0] < label[0] + R + 90 and abs(p[1] - label[1]) < 14:
+            continue
+        if any(abs(math.dist(p, c) - R) <= slack for c in circles):
+            continue
+        if any(model._near_segment(p, a, b, slack) for a, b in segments):
+            continue
+        keep.append(p)
+    return keep
+
+
+class WholeTable(E2ETestCase):
+    def start(self, scene, whole_table, trigger_mode=0):
+        set_options(trigger_mode=trigger_mode)
+        reg_set("xdfs", "1" if whole_table else "0")
+        self.programs.qjx()
+        args = ["--kind", KIND, "--at", f"{AT[0]},{AT[1]}", "--ball", "{},{}".format(*scene["cue"]),
+                "--ball", "{},{},0x1C1CC8".format(*scene["ball"])]
+        for (x, y), colour in scene["others"]:
+            args += ["--ball", f"{x},{y},{colour}"]
+        self.programs.game(*args)
+        wait_until(lambda: status_text() == model.STATUS[KIND], what="the table recognised")
+        game = find_window(GAME_TITLE)
+        self.assertEqual((game.left, game.top), AT)
+
+    def screen(self, p):
+        return p[0] + AT[0], p[1] + AT[1]
+
+    def rest_on(self, ball):
+        move(*self.screen((ball[0] + 2, ball[1] + 3)))
+
+    def test_the_blocked_nearest_pocket_gives_way_to_the_open_one_with_the_largest_margin(self):
+        s = NEAREST_BLOCKED
+        self.start(s, whole_table=True)
+        pockets = TABLE.pockets()
+        contacts = [model.contact_point(s["ball"], p, R) for p in pockets]
+        best = contacts[s["best"] - 1]
+        blocked = contacts[s["nearest"] - 1]
+        self.rest_on(s["ball"])
+        wait_cursor(self.screen(best), what="the cursor on the open pocket's contact point")
+
+        # The white cue path between the cue ball and that contact point, off the circles drawn.
+        chained = model.contact_point(s["ball"], (0, 0), R)
+        path = away_from(model.line_pixels(s["cue"], best, count=8), circles=[s["ball"], best, chained] + pockets,
+                         label=best)
+        self.assertGreaterEqual(len(path), 4)
+        wait_pixels(AT, {p: WHITE for p in path}, what="the cue ball's path")
+        # The open pocket's contact circle is drawn, the blocked nearest pocket's is not.
+        wait_pixels(AT, {p: model.RED for p in model.circle_extremes(best, R)[:2]}, what="the open pocket's circle")
+        seen = screen_pixels(AT, model.circle_extremes(blocked, R))
+        self.assertNotIn(model.RED, seen.values(), "a circle at the blocked pocket's contact point")
+
+    def test_with_every_pocket_blocked_the_bank_is_drawn_and_chosen(self):
+        s = ONLY_A_BANK
+        self.start(s, whole_table=True)
+        pocket = TABLE.pockets()[1]
+        contact, bounce = bank_geometry(s["ball"], pocket)
+        self.rest_on(s["ball"])
+        wait_cursor(self.screen(contact), what="the cursor on the bank's contact point")
+        # The cyan path of the object ball to the cushion and on to the pocket, and the white cue path.
+        circles = [s["ball"], contact, model.contact_point(s["ball"], (0, 0), R)] + TABLE.pockets()
+        legs = away_from(model.line_pixels(s["ball"], bounce, count=8) + model.line_pixels(bounce, pocket, count=8),
+                         circles=circles, segments=[(s["cue"], contact)], label=contact)
+        cue = away_from(model.line_pixels(s["cue"], contact, count=8), circles=circles,
+                        segments=[(s["ball"], bounce)], label=contact)
+        expected = {p: model.CYAN for p in legs}
+        expected.update({p: WHITE for p in cue})
+        self.assertGreaterEqual(len(legs), 8)
+        wait_pixels(AT, expected, what="the bank")
+
+    def test_unticked_the_same_scenes_give_the_nearest_pocket_aim(self):
+        for s in (NEAREST_BLOCKED, ONLY_A_BANK):
+            with self.subTest(ball=s["ball"]):
+                self.start(s, whole_table=False)
+                aim = model.solve(TABLE, s["ball"])
+                best = [model.contact_point(s["ball"], p, R) for p in TABLE.pockets()]
+                bare = screen_pixels(AT, model.line_pixels(s["cue"], best[aim.best - 1], count=8))
+                self.rest_on(s["ball"])
+                wait_cursor(self.screen(aim.chosen), what="the cursor on the nearest pocket's contact point")
+                wait_pixels(AT, model.aim_pixels(TABLE, aim), what="the nearest-pocket aim")
+                path = away_from(list(bare), circles=[s["ball"]] + aim.contacts + TABLE.pockets(),
+                                 segments=[(TABLE.pockets()[aim.best - 1], aim.chosen)])
+                self.assertEqual(screen_pixels(AT, path), {p: bare[p] for p in path}, "no cue path drawn")
+                self.programs.close()
+
+    def test_the_option_survives_save_and_a_restart(self):
+        self.programs.qjx()
+        open_settings()
+        self.assertEqual(control("看全台选袋").check, 0)
+        click_control("看全台选袋")
+        wait_until(lambda: control("看全台选袋").check == 1, what="看全台选袋 ticked")
+        self.assertIsNone(reg_get("xdfs"))  # nothing is written before the player saves
+        click_control("保存")
+        wait_until(lambda: reg_get("xdfs") == "1", what="the saved option")
+        self.assertEqual(reg_get("Check"), "11110")
+
+        self.programs.close()
+        self.programs.qjx()
+        self.assertEqual(control("看全台选袋").check, 1)
+        self.assertIsNotNone(main_window())
+
+
+if __name__ == "__main__":
+    unittest.main()

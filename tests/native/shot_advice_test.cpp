@@ -1,0 +1,290 @@
+// Which pockets are open, how much room each shot leaves, the stun path and the one-cushion bank, on
+// hand-built tables; the cushion lines measured from the stand-in's bare tables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+
+#include "aim/shot_advice.h"
+#include "core/display_scale.h"
+#include "standin/render/table_render.h"
+
+namespace qjx {
+namespace {
+
+constexpr double kR = 10.0;
+
+// A table of 800 x 500 with the cloth's edges 10 pixels inside the pockets' rectangle, so the cushion
+// lines lie at 50, 60, 750 and 440; every cushion straight between the pockets' mouths.
+const Vec2 kPockets[7] = {{}, {40, 50}, {400, 45}, {760, 50}, {40, 450}, {400, 455}, {760, 450}};
+
+CushionLines Cushions() {
+    CushionLines c;
+    c.measured = true;
+    c.left = 50;
+    c.top = 60;
+    c.right = 750;
+    c.bottom = 440;
+    const double from[6] = {80, 80, 430, 80, 80, 430}, to[6] = {420, 370, 720, 420, 370, 720};
+    for (int i = 0; i < 6; ++i) {
+        c.straightFrom[i] = from[i];
+        c.straightTo[i] = to[i];
+    }
+    return c;
+}
+
+BallMap Map(std::initializer_list<Vec2> balls, int cue) {
+    BallMap map;
+    map.taken = true;
+    for (const Vec2 b : balls) map.balls.push_back({b.x, b.y, kR, 0.0});
+    map.cueBall = cue;
+    return map;
+}
+
+// The cue ball 200 pixels short of the contact point, coming in at `cut` degrees to the object ball's
+// path towards a pocket 200 pixels to the right.
+struct Cut {
+    Vec2 cue, object{400, 300}, pocket{600, 300};
+    explicit Cut(double degrees) {
+        const double a = degrees * std::acos(-1.0) / 180.0;
+        cue = {object.x - 2 * kR - 200 * std::cos(a), object.y - 200 * std::sin(a)};
+    }
+};
+
+TEST(ShotMargin, TheExactCollisionOfTwoEqualDiscs) {
+    // The cue may turn by a until the object ball's path, at a - asin(d sin a / 2R) to the cue's line
+    // (d: cue to object ball), passes a radius from the pocket's centre: asin(R / 200) = 2.866° either
+    // way. Straight on, d = 220: a - asin(11 sin a) = -2.866° gives a = 0.28644° (about a tenth of it).
+    // With a cut the two sides differ and the smaller one counts; the values come from simulating the
+    // hit for each cue direction and bisecting where the ball stops dropping.
+    struct Case {
+        double cut, margin;
+    };
+    for (const Case c : {Case{0, 0.286441}, Case{30, 0.243877}, Case{60, 0.136434}}) {
+        const Cut shot(c.cut);
+        EXPECT_NEAR(ShotMargin(shot.cue, shot.object, shot.pocket, kR), c.margin, 2e-6) << c.cut << "°";
+        // Mirrored about the object ball's path: the same.
+        const Vec2 mirrored{shot.cue.x, 2 * shot.object.y - shot.cue.y};
+        EXPECT_NEAR(ShotMargin(mirrored, shot.object, shot.pocket, kR), c.margin, 2e-6) << c.cut << "° mirrored";
+    }
+    // A thinner cut or a longer shot leaves less room; a cut of 90° or more, or balls touching, none.
+    EXPECT_LT(ShotMargin(Cut(75).cue, {400, 300}, {600, 300}, kR), 0.136434);
+    EXPECT_LT(ShotMargin(Cut(0).cue, {400, 300}, {800, 300}, kR), 0.286441);
+    EXPECT_EQ(ShotMargin(Cut(90).cue, {400, 300}, {600, 300}, kR), 0.0);
+    EXPECT_EQ(ShotMargin(Cut(120).cue, {400, 300}, {600, 300}, kR), 0.0);
+    EXPECT_EQ(ShotMargin({380, 300}, {400, 300}, {600, 300}, kR), 0.0);
+}
+
+TEST(AdviseShot, EachRuleClosesAPocketAndABallBehindNeverDoes) {
+    // The cue ball below the object ball, both in the middle of the table: pocket 2 straight up is open.
+    const Vec2 object{400, 250}, cue{400, 400};
+    struct Case {
+        const char* what;
+        std::initializer_list<Vec2> more;
+        bool open;
+        ShotBlock block;
+    };
+    const Case cases[] = {
+        {"nothing in the way", {}, true, ShotBlock::None},
+        // (a) a ball 19 pixels beside the object ball's path: closer than 2R; 20 pixels is not.
+        {"a ball at the object ball's path", {{419, 120}}, false, ShotBlock::ObjectPath},
+        {"a ball 2R beside the object ball's path", {{420, 120}}, true, ShotBlock::None},
+        // Past the pocket the path ends: a ball 19 pixels beyond its centre still blocks, 21 not.
+        {"a ball next to the pocket", {{400, 26}}, false, ShotBlock::ObjectPath},
+        {"a ball beyond the pocket", {{400, 24}}, true, ShotBlock::None},
+        // (b) a ball 15 pixels beside the cue ball's path.
+        {"a ball at the cue ball's path", {{415, 330}}, false, ShotBlock::CuePath},
+        // Touching from behind: neither the object ball's nor the cue ball's.
+        {"a ball touching the object ball beside and behind", {{420, 252}}, true, ShotBlock::None},
+        {"a ball touching the cue ball from behind", {{400, 420}, {385, 414}}, true, ShotBlock::None},
+    };
+    for (const Case& c : cases) {
+        BallMap map = Map({cue, object}, 0);
+        for (const Vec2 b : c.more) map.balls.push_back({b.x, b.y, kR, 0.0});
+        const ShotAdvice a = AdviseShot(map, object, kPockets, kR, Cushions());
+        ASSERT_TRUE(a.given) << c.what;
+        EXPECT_EQ(a.pockets[2].open, c.open) << c.what;
+        EXPECT_EQ(a.pockets[2].block, c.block) << c.what;
+    }
+
+    // (c) the cut: pockets 4 to 6 lie behind the object ball as the cue ball sees it; pocket 1 is a cut of
+    // 90° or more from where the cue ball stands level with the object ball on its right.
+    const ShotAdvice a = AdviseShot(Map({cue, object}, 0), object, kPockets, kR, Cushions());
+    for (int p = 4; p <= 6; ++p) {
+        EXPECT_FALSE(a.pockets[p].open) << p;
+        EXPECT_EQ(a.pockets[p].block, ShotBlock::Cut) << p;
+        EXPECT_GE(a.pockets[p].cutDegrees, 90.0) << p;
+    }
+    const Vec2 level{600, 250};
+    const ShotAdvice b = AdviseShot(Map({level, object}, 0), object, kPockets, kR, Cushions());
+    EXPECT_EQ(b.pockets[3].block, ShotBlock::Cut);
+    EXPECT_TRUE(b.pockets[1].open);
+    EXPECT_LT(b.pockets[1].cutDegrees, 90.0);
+}
+
+TEST(AdviseShot, NoCueBallOrTheCueBallAimedAtGivesNoAdvice) {
+    const Vec2 object{400, 250};
+    EXPECT_FALSE(AdviseShot(Map({{400, 400}, object}, -1), object, kPockets, kR, Cushions()).given);
+    EXPECT_FALSE(AdviseShot(Map({{400, 400}, object}, 1), object, kPockets, kR, Cushions()).given);
+    // The locator's centre a pixel off the map's: still that ball.
+    EXPECT_FALSE(AdviseShot(Map({{400, 400}, object}, 1), {401, 249}, kPockets, kR, Cushions()).given);
+    const ShotAdvice a = AdviseShot(Map({{400, 400}, object}, 0), {401, 249}, kPockets, kR, Cushions());
+    EXPECT_TRUE(a.given);
+    EXPECT_EQ(a.objectBall, 1);
+    EXPECT_EQ(a.cue.x, 400);
+    EXPECT_EQ(a.cue.y, 400);
+}
+
+TEST(AdviseShot, TheOpenPocketWithTheLargestMarginIsChosen) {
+    // Straight at pocket 2 from below: the largest margin, although pocket 1 is as near.
+    const Vec2 object{400, 250};
+    const ShotAdvice a = AdviseShot(Map({{400, 400}, object}, 0), object, kPockets, kR, Cushions());
+    EXPECT_EQ(a.chosen, 2);
+    for (int p = 1; p <= 6; ++p) {
+        if (p != 2 && a.pockets[p].open) {
+            EXPECT_LT(a.pockets[p].marginDegrees, a.pockets[2].marginDegrees) << p;
+        }
+        const Vec2 d{kPockets[p].x - object.x, kPockets[p].y - object.y};
+        const double length = std::hypot(d.x, d.y);
+        EXPECT_NEAR(a.pockets[p].contact.x, object.x - 2 * kR * d.x / length, 1e-9) << p;
+        EXPECT_NEAR(a.pockets[p].contact.y, object.y - 2 * kR * d.y / length, 1e-9) << p;
+    }
+    // With pocket 2 blocked, the better of the two corners: from the left of the middle the cut to the
+    // right one is the fuller, 48° against 87°.
+    const ShotAdvice b =
+        AdviseShot(Map({{350, 400}, object, {400, 200}}, 0), object, kPockets, kR, Cushions());
+    EXPECT_FALSE(b.pockets[2].open);
+    ASSERT_TRUE(b.pockets[1].open && b.pockets[3].open);
+    EXPECT_GT(b.pockets[3].marginDegrees, b.pockets[1].marginDegrees);
+    EXPECT_EQ(b.chosen, 3);
+
+    // Equal margins: the nearer pocket, then the lower one. The object ball in the middle of a square of
+    // four pockets, the cue ball straight below it: the two upper pockets mirror each other.
+    const Vec2 square[7] = {{}, {200, 100}, {600, 100}, {600, 100}, {200, 700}, {400, 900}, {600, 700}};
+    const ShotAdvice c = AdviseShot(Map({{400, 600}, {400, 400}}, 0), {400, 400}, square, kR, Cushions());
+    ASSERT_TRUE(c.pockets[1].open && c.pockets[2].open && c.pockets[3].open);
+    EXPECT_NEAR(c.pockets[1].marginDegrees, c.pockets[2].marginDegrees, 1e-12);
+    EXPECT_EQ(c.chosen, 1);
+}
+
+TEST(AdviseShot, TheStunPathLeavesAtRightAnglesToTheObjectBall) {
+    // A 30° cut to pocket 2 straight above: the cue ball keeps its sideways motion, to the right, and
+    // stops at the right cushion line (x = 750) on the contact point's row.
+    const Vec2 object{400, 250};
+    const Vec2 contact{400, 270};
+    const double a = 30.0 * std::acos(-1.0) / 180.0;
+    const Vec2 cue{contact.x - 150 * std::sin(a), contact.y + 150 * std::cos(a)};
+    const ShotAdvice s = AdviseShot(Map({cue, object}, 0), object, kPockets, kR, Cushions());
+    ASSERT_EQ(s.chosen, 2);
+    EXPECT_NEAR(s.pockets[2].cutDegrees, 30.0, 1e-9);
+    ASSERT_TRUE(s.stunPath);
+    EXPECT_NEAR(s.stunEnd.x, 750.0, 1e-9);
+    EXPECT_NEAR(s.stunEnd.y, 270.0, 1e-9);
+
+    // A ball on the way stops it where the two touch: centre (600, 280) is met at x = 600 - sqrt(400 - 100).
+    const ShotAdvice t = AdviseShot(Map({cue, object, {600, 280}}, 0), object, kPockets, kR, Cushions());
+    ASSERT_TRUE(t.stunPath);
+    EXPECT_NEAR(t.stunEnd.x, 600.0 - std::sqrt(300.0), 1e-9);
+    EXPECT_NEAR(t.stunEnd.y, 270.0, 1e-9);
+
+    // Under half a degree of cut the cue ball follows the object ball: no stun path.
+    const Vec2 nearlyStraight{contact.x + 150 * std::sin(0.4 * std::acos(-1.0) / 180.0), 420};
+    const ShotAdvice u = AdviseShot(Map({nearlyStraight, object}, 0), object, kPockets, kR, Cushions());
+    EXPECT_EQ(u.chosen, 2);
+    EXPECT_FALSE(u.stunPath);
+}
+
+TEST(AdviseShot, TheOneCushionBankWhenNoPocketIsOpen) {
+    // Every pocket lies below the object ball and the cue ball comes from below: every direct cut is 90°
+    // or more. Only the top cushion's middle is straight (380 to 420), so only pocket 5 at (460, 450)
+    // can be banked: mirrored across the top line (y = 60) it lies at (460, -330), the path from
+    // (400, 200) meets the line 140 / 530 of the way, at x = 400 + 60 * 140 / 530 = 415.849; the contact
+    // point is 2R back along that path, the cut 7.174°, and the margin towards the mirrored pocket
+    // 0.118155° (simulated as in the margin test).
+    const Vec2 pockets[7] = {{}, {40, 450}, {150, 450}, {650, 450}, {760, 450}, {460, 450}, {700, 450}};
+    CushionLines c = Cushions();
+    for (const int i : {0, 3, 4, 5}) c.straightFrom[i] = 1, c.straightTo[i] = 0;
+    c.straightFrom[1] = 380, c.straightTo[1] = 420, c.straightFrom[2] = 1, c.straightTo[2] = 0;
+    const Vec2 object{400, 200}, cue{400, 400};
+    const ShotAdvice a = AdviseShot(Map({cue, object}, 0), object, pockets, kR, c);
+    EXPECT_EQ(a.chosen, 0);
+    for (int p = 1; p <= 6; ++p) EXPECT_EQ(a.pockets[p].block, ShotBlock::Cut) << p;
+    ASSERT_TRUE(a.bank.open);
+    EXPECT_EQ(a.bank.pocket, 5);
+    EXPECT_EQ(a.bank.cushion, 1);
+    EXPECT_NEAR(a.bank.bounce.x, 415.849057, 1e-6);
+    EXPECT_NEAR(a.bank.bounce.y, 60.0, 1e-9);
+    EXPECT_NEAR(a.bank.contact.x, 397.750220, 1e-6);
+    EXPECT_NEAR(a.bank.contact.y, 219.873059, 1e-6);
+    EXPECT_NEAR(a.bank.cutDegrees, 7.174402, 1e-6);
+    EXPECT_NEAR(a.bank.marginDegrees, 0.118155, 2e-6);
+    EXPECT_TRUE(a.stunPath);
+
+    // A ball on the second leg closes it; so does the cue ball itself, standing at the contact point,
+    // when the pocket lies behind it (pocket 5 moved to (404, 450): the way back passes the contact point).
+    EXPECT_FALSE(AdviseShot(Map({cue, object, {440, 260}}, 0), object, pockets, kR, c).bank.open);
+    Vec2 behind[7];
+    std::copy(std::begin(pockets), std::end(pockets), behind);
+    behind[5] = {404, 450};
+    const ShotAdvice d = AdviseShot(Map({cue, object}, 0), object, behind, kR, c);
+    EXPECT_FALSE(d.bank.open);
+    // The same bounce in a pocket's mouth: no bank.
+    c.straightFrom[1] = 420;
+    EXPECT_FALSE(AdviseShot(Map({cue, object}, 0), object, pockets, kR, c).bank.open);
+}
+
+TEST(MeasureCushions, WhereTheClothEndsOnEveryStandInTable) {
+    for (int kind = 1; kind <= 4; ++kind) {
+        const standin::TableLayout& t = standin::LayoutOf(kind);
+        const Image bare = standin::RenderTemplate(kind);
+        const Rect pockets{t.pocketX[0], t.pocketTopY[0], t.pocketX[2], t.pocketBottomY[0]};
+        const CushionLines c = MeasureCushions(bare, pockets, t.ballRadius);
+        ASSERT_TRUE(c.measured) << kind;
+        // The stand-in's cloth: its bed reaches r / 2 + 1 past the corner pockets, the cloth r inside that.
+        const int r = int(t.ballRadius), edge = r / 2 + 1;
+        const int clothLeft = t.pocketX[0] - edge + r, clothRight = t.pocketX[2] + edge - r;  // last pixel
+        const int clothTop = t.pocketTopY[0] - edge + r, clothBottom = t.pocketBottomY[0] + edge - r;
+        EXPECT_DOUBLE_EQ(c.left, clothLeft + t.ballRadius) << kind;
+        EXPECT_DOUBLE_EQ(c.right, clothRight - t.ballRadius) << kind;
+        EXPECT_DOUBLE_EQ(c.top, clothTop + t.ballRadius) << kind;
+        EXPECT_DOUBLE_EQ(c.bottom, clothBottom - t.ballRadius) << kind;
+        // The straight parts end at the pockets' rims: inside the table, clear of every pocket's centre
+        // by more than the hole, and the middle pockets split the long cushions.
+        const double rim = r + r / 2 + 1 + 2;
+        for (int i = 0; i < 6; ++i) EXPECT_LT(c.straightFrom[i], c.straightTo[i]) << kind << " " << i;
+        EXPECT_GT(c.straightFrom[0], t.pocketTopY[0] + rim / 2) << kind;
+        EXPECT_LT(c.straightTo[0], t.pocketBottomY[0] - rim / 2) << kind;
+        EXPECT_LT(c.straightTo[1], t.pocketX[1] - rim / 2) << kind;
+        EXPECT_GT(c.straightFrom[2], t.pocketX[1] + rim / 2) << kind;
+        EXPECT_GT(c.straightFrom[1], t.pocketX[0] + rim / 2) << kind;
+        EXPECT_LT(c.straightTo[2], t.pocketX[2] - rim / 2) << kind;
+        EXPECT_DOUBLE_EQ(c.straightFrom[0], c.straightFrom[3]) << kind;
+        EXPECT_DOUBLE_EQ(c.straightFrom[1], c.straightFrom[4]) << kind;
+    }
+    // Stretched to 150 %, where the filter blends the cloth's edge: within a pixel of the stretched edge.
+    for (int kind = 1; kind <= 4; ++kind) {
+        const standin::TableLayout& t = standin::LayoutOf(kind);
+        const standin::Scene bareScene{kind, standin::Cloth::Green, std::nullopt, {}};
+        const Image bare = standin::RenderStretched(bareScene, 150);
+        const Rect pockets{int(ToPhysical(t.pocketX[0], 150)), int(ToPhysical(t.pocketTopY[0], 150)),
+                           int(ToPhysical(t.pocketX[2], 150)), int(ToPhysical(t.pocketBottomY[0], 150))};
+        const double radius = t.ballRadius * 1.5;
+        const CushionLines c = MeasureCushions(bare, pockets, radius);
+        ASSERT_TRUE(c.measured) << kind;
+        const int r = int(t.ballRadius), edge = r / 2 + 1;
+        // The cloth's outer edges in the game's own pixels, then stretched: its first pixel's left side and
+        // its last pixel's right side.
+        const double left = (t.pocketX[0] - edge + r) * 1.5, right = (t.pocketX[2] + edge - r + 1) * 1.5 - 1;
+        const double top = (t.pocketTopY[0] - edge + r) * 1.5, bottom = (t.pocketBottomY[0] + edge - r + 1) * 1.5 - 1;
+        EXPECT_NEAR(c.left, left + radius, 1.0) << kind;
+        EXPECT_NEAR(c.right, right - radius, 1.0) << kind;
+        EXPECT_NEAR(c.top, top + radius, 1.0) << kind;
+        EXPECT_NEAR(c.bottom, bottom - radius, 1.0) << kind;
+        for (int i = 0; i < 6; ++i) EXPECT_LT(c.straightFrom[i], c.straightTo[i]) << kind << " " << i;
+    }
+    // No table in the picture: nothing measured.
+    EXPECT_FALSE(MeasureCushions(Image(800, 462, 0x202020), Rect{35, 58, 765, 430}, 10.2).measured);
+}
+
+}  // namespace
+}  // namespace qjx

@@ -1,0 +1,396 @@
+// The whole-table choice as the aim shows it: what is drawn for a given advice, where the cursor goes,
+// that every redraw draws the advice again, that the table is copied once per aim, and that the option
+// off leaves every aim exactly as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "aim/aim_solver.h"
+#include "aim/aim_tracker.h"
+#include "aim/table_aim.h"
+#include "core/notices.h"
+#include "fakes.h"
+#include "input/hotkeys.h"
+#include "committed_templates.h"
+#include "scenes.h"
+#include "standin/render/scene_args.h"
+#include "standin/render/table_render.h"
+#include "tracking/tracking_tick.h"
+
+namespace qjx {
+namespace {
+
+using fake::Drawing;
+
+constexpr Colour kRed = 0x0000FF, kCyan = 0xFFFF00, kWhite = 0xFFFFFF;
+enum Key { F2 = 1, F3, F4, F5, F6, F7, F8 };
+
+bool Near(float a, double b) { return std::fabs(double(a) - b) < 0.01; }
+
+bool HasCircleAt(const std::vector<Drawing>& d, double x, double y, Colour c) {
+    return std::any_of(d.begin(), d.end(), [&](const Drawing& e) {
+        return e.kind == Drawing::kCircle && e.colour == c && Near(e.a, x) && Near(e.b, y);
+    });
+}
+
+bool HasLine(const std::vector<Drawing>& d, double x1, double y1, double x2, double y2, Colour c) {
+    return std::any_of(d.begin(), d.end(), [&](const Drawing& e) {
+        return e.kind == Drawing::kLine && e.colour == c && Near(e.a, x1) && Near(e.b, y1) && Near(e.c, x2) &&
+               Near(e.d, y2);
+    });
+}
+
+std::vector<std::wstring> Texts(const std::vector<Drawing>& d) {
+    std::vector<std::wstring> out;
+    for (const Drawing& e : d)
+        if (e.kind == Drawing::kText) out.push_back(e.text);
+    return out;
+}
+
+// The ball of scenes.h at window (300, 200), the cursor on it, the pockets filled; the window at (100, 50).
+// An advice is put in the record as the core would have given it, over today's contact points.
+struct TableAimTest : ::testing::Test {
+    fake::World w;
+    AimState& s = w.state;
+    TableAim table;
+    Notices notices{w.shell};
+
+    void SetUp() override {
+        fake::PutBallOnTableWithPockets(w);
+        w.platform.tableAim = &table;
+        w.platform.notices = &notices;
+        ComputeAim(s, w.platform);  // today's contact points, for advices that name them
+        w.cursor.position = kOnBall;
+    }
+
+    static constexpr Point kOnBall{402, 253};
+
+    static ShotAdvice Advice() {
+        ShotAdvice a;
+        a.given = true;
+        a.object = {300, 200};
+        a.cue = {520, 300};
+        for (auto& p : a.pockets) p.block = ShotBlock::CuePath;
+        return a;
+    }
+    static void Open(ShotAdvice& a, int pocket, double cut, double margin) {
+        a.pockets[pocket] = PocketShot{true, ShotBlock::None, {}, cut, margin};
+    }
+
+    void Show(const ShotAdvice& advice) {
+        w.options.wholeTable = false;
+        w.cursor.position = kOnBall;
+        ComputeAim(s, w.platform);  // today's contact points for this ball
+        ASSERT_EQ(s.AimShown, kTrue);
+        w.options.wholeTable = true;
+        table.advice = advice;
+        ForgetTableAim(w.platform, table);
+        w.overlay.Clear();
+        w.overlay.shows = 0;
+        w.cursor.moves.clear();
+        ShowTableAim(s, w.platform, table);
+    }
+    Point Screen(int x, int y) const { return {x + s.GameLeft + s.AimPointX, y + s.GameTop + s.AimPointY}; }
+    void Tick() { TrackerTick(s, w.platform); }
+};
+
+TEST_F(TableAimTest, OnlyOpenPocketsAreDrawnAndTheAdvisedOneGetsTheCuePathAndItsLabel) {
+    ShotAdvice a = Advice();
+    Open(a, 1, 12.2, 2.04);
+    Open(a, 5, 28.4, 1.44);
+    a.chosen = 5;
+    a.stunPath = true;
+    a.stunEnd = {s.GhostX[5] + 60.0, s.GhostY[5] - 30.0};
+    Show(a);
+
+    const auto& d = w.overlay.drawings;
+    EXPECT_EQ(s.BestPocket, 5);
+    EXPECT_TRUE(HasCircleAt(d, 300, 200, kRed)) << "the object ball";
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(HasCircleAt(d, s.GhostX[i], s.GhostY[i], kRed), i == 1 || i == 5) << "contact point " << i;
+    EXPECT_TRUE(HasLine(d, s.PocketX[5], s.PocketY[5], s.GhostX[5], s.GhostY[5], kCyan));
+    EXPECT_TRUE(HasLine(d, 520, 300, s.GhostX[5], s.GhostY[5], kWhite)) << "the cue ball's path";
+    EXPECT_EQ(Texts(d), std::vector<std::wstring>{L"28° ±1.4°"});
+    // The stun path: short white dashes from the contact point towards its end, nothing beyond.
+    int dashes = 0;
+    for (const Drawing& e : d)
+        if (e.kind == Drawing::kLine && e.colour == kWhite && !Near(e.a, 520)) {
+            ++dashes;
+            EXPECT_LE(std::hypot(e.c - e.a, e.d - e.b), 2.01);
+            EXPECT_LE(std::hypot(e.c - s.GhostX[5], e.d - s.GhostY[5]), std::hypot(60.0, 30.0) + 0.01);
+        }
+    EXPECT_GE(dashes, 10);
+    EXPECT_EQ(w.cursor.moves, (std::vector<Point>{Screen(s.GhostX[5], s.GhostY[5])}));
+    EXPECT_EQ(s.Pocket0X, s.GhostX[5]);
+    EXPECT_EQ(s.Pocket0Y, s.GhostY[5]);
+    EXPECT_EQ(w.overlay.shows, 1);
+}
+
+TEST_F(TableAimTest, EveryRedrawDrawsTheAdviceAgainAndTheCursorChoosesOnlyAmongTheDrawnPoints) {
+    ShotAdvice a = Advice();
+    Open(a, 1, 12.0, 2.0);
+    Open(a, 5, 28.0, 1.4);
+    a.chosen = 5;
+    Show(a);
+
+    // The tracker's re-aim with the cursor resting where it was put.
+    Tick();
+    EXPECT_TRUE(HasLine(w.overlay.drawings, 520, 300, s.GhostX[5], s.GhostY[5], kWhite));
+    EXPECT_EQ(Texts(w.overlay.drawings), std::vector<std::wstring>{L"28° ±1.4°"});
+    EXPECT_FALSE(HasCircleAt(w.overlay.drawings, s.GhostX[2], s.GhostY[2], kRed));
+
+    // The cursor moved onto the blocked nearest pocket's contact point: it is not chosen.
+    w.cursor.position = Screen(s.GhostX[2], s.GhostY[2]);
+    Tick();
+    EXPECT_NE(s.BestPocket, 2);
+
+    // Onto pocket 1's: chosen, with its own cue path and label.
+    w.cursor.position = Screen(s.GhostX[1], s.GhostY[1]);
+    Tick();
+    EXPECT_EQ(s.BestPocket, 1);
+    EXPECT_TRUE(HasLine(w.overlay.drawings, 520, 300, s.GhostX[1], s.GhostY[1], kWhite));
+    EXPECT_EQ(Texts(w.overlay.drawings), std::vector<std::wstring>{L"12° ±2.0°"});
+
+    // F3 and back: the next tick draws it all again.
+    OnHotkey(s, w.platform, F3);
+    Tick();
+    OnHotkey(s, w.platform, F3);
+    Tick();
+    EXPECT_TRUE(HasLine(w.overlay.drawings, 520, 300, s.GhostX[1], s.GhostY[1], kWhite));
+
+    // A fine-tuning key: the chosen path again, and the cursor on its point plus the new offset.
+    w.options.fineTune = FineTuneMode::AimPoint;
+    w.overlay.Clear();
+    OnHotkey(s, w.platform, F8);
+    EXPECT_TRUE(HasLine(w.overlay.drawings, 520, 300, s.GhostX[1], s.GhostY[1], kWhite));
+    EXPECT_EQ(w.cursor.position, Screen(s.GhostX[1], s.GhostY[1]));
+    EXPECT_EQ(s.AimPointX, 1);
+}
+
+TEST_F(TableAimTest, ABankIsKeptOutsideThePocketTablesAndChosenByItsOwnPoint) {
+    ShotAdvice a = Advice();
+    a.chosen = 0;
+    a.bank = BankShot{true, 4, 3, {180, 380}, {310.4, 214.6}, 20.0, 0.8};
+    Show(a);
+    const std::vector<std::int16_t> ghostsX(std::begin(s.GhostX), std::end(s.GhostX));
+
+    const auto& d = w.overlay.drawings;
+    EXPECT_TRUE(table.bankChosen);
+    EXPECT_EQ(table.BankX, 310);
+    EXPECT_EQ(table.BankY, 215);
+    EXPECT_EQ(table.BankPocket, 4);
+    EXPECT_TRUE(HasLine(d, 300, 200, 180, 380, kCyan));
+    EXPECT_TRUE(HasLine(d, 180, 380, s.PocketX[4], s.PocketY[4], kCyan));
+    EXPECT_TRUE(HasCircleAt(d, 310, 215, kRed));
+    EXPECT_TRUE(HasLine(d, 520, 300, 310, 215, kWhite));
+    EXPECT_EQ(Texts(d), std::vector<std::wstring>{L"20° ±0.8°"});
+    for (int i = 1; i <= 6; ++i) EXPECT_FALSE(HasCircleAt(d, s.GhostX[i], s.GhostY[i], kRed)) << i;
+    EXPECT_EQ(w.cursor.position, Screen(310, 215));
+
+    // Re-aims keep it chosen and drawn; a fine-tuning key moves the cursor from its point.
+    Tick();
+    Tick();
+    EXPECT_TRUE(table.bankChosen);
+    EXPECT_TRUE(HasLine(w.overlay.drawings, 180, 380, s.PocketX[4], s.PocketY[4], kCyan));
+    w.options.fineTune = FineTuneMode::AimPoint;
+    OnHotkey(s, w.platform, F6);
+    EXPECT_EQ(w.cursor.position, Screen(310, 215));
+    EXPECT_EQ(s.AimPointY, -1);
+    EXPECT_EQ(std::vector<std::int16_t>(std::begin(s.GhostX), std::end(s.GhostX)), ghostsX)
+        << "the pocket tables hold no bank";
+}
+
+TEST_F(TableAimTest, NoShotShowsTheObjectBallAndTheNoticeUntilTheAimIsCleared) {
+    Show(Advice());
+    EXPECT_EQ(w.overlay.drawings, (std::vector<Drawing>{{Drawing::kCircle, 300, 200, s.BallRadius, 0, kRed}}));
+    EXPECT_TRUE(w.cursor.moves.empty());
+    EXPECT_EQ(w.shell.notice, L"提示：没有进球路线");
+
+    Tick();  // the re-aim shows the same, and still moves nothing
+    EXPECT_EQ(w.overlay.drawings, (std::vector<Drawing>{{Drawing::kCircle, 300, 200, s.BallRadius, 0, kRed}}));
+    EXPECT_TRUE(w.cursor.moves.empty());
+    EXPECT_EQ(w.shell.notice, L"提示：没有进球路线");
+
+    ClearAim(s, w.platform);
+    EXPECT_EQ(w.shell.notice, L"");
+}
+
+TEST_F(TableAimTest, AnAimCopiesTheTableOnceAndItsReAimsCopyNothing) {
+    w.options.wholeTable = true;
+    w.options.trigger = TriggerMode::RightButton;  // the one ball here is white: the cue ball
+    ComputeAim(s, w.platform);
+    ASSERT_EQ(s.AimShown, kTrue);
+    EXPECT_EQ(table.tableCopies, 1);
+    const std::int64_t afterAim = w.desktop.capturedPixels;
+    for (int i = 0; i < 5; ++i) Tick();
+    EXPECT_EQ(table.tableCopies, 1);
+    EXPECT_EQ(w.desktop.capturedPixels, afterAim);
+    // A new aim takes a new copy.
+    ClearAim(s, w.platform);
+    w.cursor.position = kOnBall;
+    ComputeAim(s, w.platform);
+    EXPECT_EQ(table.tableCopies, 2);
+}
+
+TEST_F(TableAimTest, RestingOnTheMappedCueBallAimsAtNothingWithoutCopyingTheTable) {
+    ClearAim(s, w.platform);
+    w.cursor.moves.clear();
+    w.options.wholeTable = true;
+    table.map.taken = true;
+    table.map.balls = {MappedBall{600, 300, 12.6, 1.0}, MappedBall{300, 200, 12.6, 0.95}};
+    table.map.cueBall = 1;
+    table.restingOnCue = true;
+    for (int i = 0; i < 4; ++i) Tick();
+    EXPECT_EQ(s.AimShown, kFalse);
+    EXPECT_TRUE(w.overlay.drawings.empty());
+    EXPECT_TRUE(w.cursor.moves.empty());
+    EXPECT_EQ(table.tableCopies, 0);
+
+    // Other modes aim at the cue ball as without the option (the map is taken, the advice not given).
+    w.options.trigger = TriggerMode::RightButton;
+    ComputeAim(s, w.platform);
+    EXPECT_EQ(s.AimShown, kTrue);
+    EXPECT_FALSE(table.shown);
+}
+
+// Every path an aim takes, run with and without an unticked record: drawings, cursor and state agree.
+TEST(TableAimOff, UntickedEverythingIsAsWithoutTheRecord) {
+    struct Run {
+        std::vector<std::vector<Drawing>> drawings;
+        std::vector<Point> moves;
+        std::int64_t captured = 0;
+        std::wstring notice;
+    };
+    auto run = [](bool withRecord, TriggerMode trigger) {
+        fake::World w;
+        TableAim table;
+        Notices notices{w.shell};
+        fake::PutBallOnTableWithPockets(w);
+        w.options.trigger = trigger;
+        w.platform.notices = &notices;
+        if (withRecord) w.platform.tableAim = &table;
+        Run r;
+        auto note = [&] { r.drawings.push_back(w.overlay.drawings); };
+        ComputeAim(w.state, w.platform);
+        note();
+        for (int i = 0; i < 3; ++i) {
+            TrackerTick(w.state, w.platform);
+            note();
+        }
+        w.cursor.position = {w.state.GhostX[1] + 100, w.state.GhostY[1] + 50};
+        TrackerTick(w.state, w.platform);
+        note();
+        for (int key : {F3, F3, F5, F8, F4}) {
+            OnHotkey(w.state, w.platform, key);
+            TrackerTick(w.state, w.platform);
+            note();
+        }
+        r.moves = w.cursor.moves;
+        r.captured = w.desktop.capturedPixels;
+        r.notice = w.shell.notice;
+        return r;
+    };
+    for (TriggerMode t : {TriggerMode::Automatic, TriggerMode::RightButton}) {
+        const Run with = run(true, t), without = run(false, t);
+        EXPECT_EQ(with.drawings, without.drawings);
+        EXPECT_EQ(with.moves, without.moves);
+        EXPECT_EQ(with.captured, without.captured);
+        EXPECT_EQ(with.notice, without.notice);
+    }
+}
+
+// The stand-in's enlarged 8/9-ball table on the fake desktop, recognised by the tracking tick, with the
+// real ball map and advice behind the aim.
+struct StandinTable {
+    fake::World w;
+    TableAim table;
+    Notices notices{w.shell};
+    static constexpr Point kAt{100, 50};
+
+    explicit StandinTable(const char* line) {
+        standin::LaunchOptions o;
+        EXPECT_FALSE(standin::ApplyTokens(standin::SplitTokens(line), o));
+        const Image picture = standin::RenderTable(o.scene);
+        w.desktop.Blit(picture, kAt.x, kAt.y);
+        w.desktop.Add(4242, L"QQGame-桌Q(2D桌球)角色版", Rect{kAt.x, kAt.y, kAt.x + picture.width, kAt.y + picture.height});
+        for (int kind = 1; kind <= 4; ++kind) w.surfaces.templates[kind] = LoadTemplate(kind);
+        w.platform.tableAim = &table;
+        w.platform.notices = &notices;
+        TrackingTick(w.state, w.platform);
+    }
+    void RestOn(int x, int y) {
+        w.cursor.position = {kAt.x + x, kAt.y + y};
+        TrackerTick(w.state, w.platform);
+    }
+};
+
+// The object ball at (250, 200): its nearest pocket (1, top left) is blocked by a ball on the way; the cue
+// ball stands behind it on the line to the top middle pocket, the straight shot.
+constexpr char kNearestBlocked[] = "--kind 4 --ball 113,261 --ball 250,200,0x1C1CC8 --ball 161,148,0x20D0F0";
+// Every pocket blocked by a ball or a cut beyond 90°: a bank off the left cushion into the top middle pocket.
+constexpr char kOnlyABank[] =
+    "--kind 4 --ball 700,440 --ball 512,300,0x1C1CC8 --ball 512,190,0x20D0F0 --ball 292,197,0xC04020 "
+    "--ball 732,197,0x101010 --ball 292,415,0x4080F0 --ball 732,415,0x208020";
+
+TEST(TableAimOnTheStandin, TheBlockedNearestPocketGivesWayToTheOpenOneWithTheLargestMargin) {
+    StandinTable off(kNearestBlocked);
+    off.RestOn(252, 203);
+    ASSERT_EQ(off.w.state.AimShown, kTrue);
+    EXPECT_EQ(off.w.state.BestPocket, 1) << "without the option: the nearest pocket";
+
+    StandinTable on(kNearestBlocked);
+    on.w.options.wholeTable = true;
+    on.RestOn(252, 203);
+    const AimState& s = on.w.state;
+    ASSERT_EQ(s.AimShown, kTrue);
+    EXPECT_EQ(s.BestPocket, 2);
+    EXPECT_EQ(on.table.advice.chosen, 2);
+    EXPECT_EQ(on.w.cursor.position, (Point{s.GhostX[2] + 100, s.GhostY[2] + 50}));
+    const auto& d = on.w.overlay.drawings;
+    EXPECT_TRUE(HasLine(d, 113, 261, s.GhostX[2], s.GhostY[2], kWhite));
+    EXPECT_FALSE(HasCircleAt(d, s.GhostX[1], s.GhostY[1], kRed)) << "the blocked pocket's contact point";
+    EXPECT_EQ(Texts(d).size(), 1u);
+    EXPECT_EQ(on.table.tableCopies, 1);
+
+    // Re-aims for as long as the cursor rests: the same advice, no new copy.
+    for (int i = 0; i < 4; ++i) TrackerTick(on.w.state, on.w.platform);
+    EXPECT_TRUE(HasLine(on.w.overlay.drawings, 113, 261, s.GhostX[2], s.GhostY[2], kWhite));
+    EXPECT_EQ(on.table.tableCopies, 1);
+}
+
+TEST(TableAimOnTheStandin, WithNoPocketOpenTheBankIsShownAndChosen) {
+    StandinTable on(kOnlyABank);
+    on.w.options.wholeTable = true;
+    on.RestOn(514, 302);
+    ASSERT_EQ(on.w.state.AimShown, kTrue);
+    ASSERT_TRUE(on.table.bankChosen);
+    EXPECT_EQ(on.table.BankPocket, 2);
+    // Aimed at the top middle pocket mirrored across the left cushion line (x = 95).
+    const double mx = 2 * 95 - 512, my = 83, dx = 512 - mx, dy = 300 - my, len = std::hypot(dx, dy);
+    EXPECT_NEAR(on.table.BankX, 512 + 32 * dx / len, 1.0);
+    EXPECT_NEAR(on.table.BankY, 300 + 32 * dy / len, 1.0);
+    EXPECT_EQ(on.w.cursor.position, (Point{on.table.BankX + 100, on.table.BankY + 50}));
+    EXPECT_TRUE(HasLine(on.w.overlay.drawings, 700, 440, on.table.BankX, on.table.BankY, kWhite));
+}
+
+TEST(TableAimOnTheStandin, TheCueBallIsAimedAtOnlyByTheOtherTriggers) {
+    StandinTable on(kNearestBlocked);
+    on.w.options.wholeTable = true;
+    for (int i = 0; i < 5; ++i) on.RestOn(114, 262);
+    EXPECT_EQ(on.w.state.AimShown, kFalse);
+    EXPECT_TRUE(on.w.overlay.drawings.empty());
+    EXPECT_EQ(on.table.tableCopies, 1) << "one map for the whole rest on the cue ball";
+
+    on.w.options.trigger = TriggerMode::RightButton;
+    ComputeAim(on.w.state, on.w.platform);
+    EXPECT_EQ(on.w.state.AimShown, kTrue);
+    EXPECT_FALSE(on.table.shown) << "today's aim at the cue ball";
+    EXPECT_EQ(on.w.state.BestPocket, 1);
+}
+
+}  // namespace
+}  // namespace qjx
