@@ -325,7 +325,7 @@ TEST(TableLearning, TheNoticeLineCarriesTheProgressOfTheTableInView) {
     EXPECT_EQ(w.shell.notice, L"提示：F2 被其他程序占用；游戏窗口缩放 150%，正在学习球桌 0%");
 }
 
-TEST(TableLearning, OnlyATickThatSeesTheWholeUncoveredTableOutsideAnAimLearns) {
+TEST(TableLearning, OnlyATickThatSeesTheTableOnTheScreenOutsideAnAimLearns) {
     struct Case {
         const char* name;
         std::function<void(Play&)> change;
@@ -337,7 +337,9 @@ TEST(TableLearning, OnlyATickThatSeesTheWholeUncoveredTableOutsideAnAimLearns) {
         {"the frame covered", [](Play& p) { p.w.desktop.SetPixel(p.at.x + 10, p.at.y + 15, 0x808080); }, false},
         {"the kind probe covered after the tick",
          [](Play& p) { p.w.desktop.SetPixel(p.at.x + 400, p.at.y + 30, 0x808080); }, false},
-        {"the window's bottom off the screen", [](Play& p) { p.screen.bottom = p.at.y + 700; }, false},
+        // The enlarged window on a scaled laptop screen can be taller than the screen: its table still fits.
+        {"the window's bottom off the screen, its table on it", [](Play& p) { p.screen.bottom = p.at.y + 700; }, true},
+        {"the table's bottom rail off the screen", [](Play& p) { p.screen.bottom = p.at.y + 587; }, false},
         {"the window's left off the screen", [](Play& p) { p.screen.left = p.at.x + 1; }, false},
         {"the window smaller than the table", [](Play& p) { p.w.state.GameHeight = 500; }, false},
     };
