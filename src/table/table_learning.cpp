@@ -306,10 +306,17 @@ LearnTickResult LearnPlanned(TableLearning& learning, const LearnCapture& plan, 
     return result;
 }
 
+std::optional<LearnCapture> PlanSample(TableLearning& learning, const AimState& state, Platform& platform,
+                                       const Rect& screen) {
+    const auto key = AimableKind(state.TableKind) && !state.AimRunning ? LearnKeyFor(state) : std::nullopt;
+    if (!key || !learning.WantsSample(*key)) return std::nullopt;
+    return PlanLearning(state, platform, screen);
+}
+
 LearnTickResult LearnAfterTick(TableLearning& learning, const AimState& state, Platform& platform,
                                ScreenCapture& capture, const Rect& screen, std::span<const Rect> covered) {
-    const auto plan = PlanLearning(state, platform, screen);
-    if (!plan || !learning.WantsSample(plan->key)) return {};
+    const auto plan = PlanSample(learning, state, platform, screen);
+    if (!plan) return {};
     return LearnPlanned(learning, *plan, platform, capture, covered);
 }
 

@@ -147,6 +147,11 @@ struct LearnCapture {
 };
 std::optional<LearnCapture> PlanLearning(const AimState& state, Platform& platform, const Rect& screen);
 
+// PlanLearning for a tick the learning wants to sample (TableLearning::WantsSample), or nothing; a tick
+// it does not want costs no look at the screen.
+std::optional<LearnCapture> PlanSample(TableLearning& learning, const AimState& state, Platform& platform,
+                                       const Rect& screen);
+
 // The learning part of a tracking tick, run right after TrackingTick: when PlanLearning allows it, copies
 // the template-sized top of the game window through `capture`, counts it, and puts a new learned picture of
 // the template's size in use as the locator's picture of that kind. Returns what the picture did and
