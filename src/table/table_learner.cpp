@@ -98,26 +98,33 @@ void TableLearner::CountOther(std::size_t i, std::uint32_t v) {
 void TableLearner::CountRun(std::size_t from, std::size_t to, const Colour* in, bool inArea, std::size_t& settled,
                             std::size_t& seen) {
     constexpr std::size_t kStretch = 64;
+    // Without covered pixels every pixel's window is the same, and settled means a count of at least this.
+    const bool plain = missed_.empty();
     const std::uint32_t least = std::uint32_t(std::max(kLearnMinCount, window_ / 2 + 1)) << kCountShift;
+    const bool judged = window_ >= kLearnMinCount;
     for (std::size_t start = from; start < to; start += kStretch, in += kStretch) {
         std::uint32_t* const p0 = slots_[0].data() + start;
         const std::size_t n = std::min(kStretch, to - start);
         std::uint32_t others = 0;
+        std::size_t count = 0;
         for (std::size_t i = 0; i < n; ++i) {
             const std::uint32_t s0 = p0[i];
             const std::uint32_t diff = (s0 ^ in[i]) & kColourMask;
-            p0[i] = diff == 0 ? (s0 + kOne) & ~kLatest : s0;
+            const std::uint32_t next = diff == 0 ? (s0 + kOne) & ~kLatest : s0;
+            p0[i] = next;
             others |= diff;
+            count += (next & kCountBits) >= least;
         }
         if (others != 0)
             for (std::size_t i = 0; i < n; ++i)
-                if ((p0[i] ^ in[i]) & kColourMask) CountOther(start + i, in[i] & kColourMask);
-        if (!inArea) continue;
-        if (missed_.empty()) {
-            if (window_ < kLearnMinCount) continue;
+                if ((p0[i] ^ in[i]) & kColourMask) {
+                    count -= (p0[i] & kCountBits) >= least;
+                    CountOther(start + i, in[i] & kColourMask);
+                    count += (p0[i] & kCountBits) >= least;
+                }
+        if (!inArea || !judged) continue;
+        if (plain) {
             seen += n;
-            std::size_t count = 0;
-            for (std::size_t i = 0; i < n; ++i) count += (p0[i] & kCountBits) >= least;
             settled += count;
             continue;
         }
