@@ -67,23 +67,17 @@ def main():
         time.sleep(4)
         rows.append(("no game", *measure(args.seconds)))
 
-        # The enlarged 8/9-ball table, a ball on it; the cursor on the cloth well away from it.
-        fresh()
-        programs.game("--kind", 4, "--at", f"{AT[0]},{AT[1]}", "--ball", "300,200")
-        wait_until(lambda: find_window(GAME_TITLE, visible_only=True), what="the game")
-        start_qjx(programs, 4)
-        move(AT[0] + 600, AT[1] + 400)
-        time.sleep(6)
-        rows.append(("known table, cursor on cloth", *measure(args.seconds)))
-
-        # The cursor rests on the ball: the aim is drawn and stays; QJX does not move the cursor.
-        fresh(place_cursor=False)
-        programs.game("--kind", 4, "--at", f"{AT[0]},{AT[1]}", "--ball", "300,200")
-        wait_until(lambda: find_window(GAME_TITLE, visible_only=True), what="the game")
-        start_qjx(programs, 4)
-        move(AT[0] + 303, AT[1] + 198)
-        time.sleep(6)
-        rows.append(("aim shown", *measure(args.seconds)))
+        # The enlarged 8/9-ball table with a ball on it: first the cursor on the cloth well away from it, then
+        # resting on the ball, where the aim is drawn and stays (QJX does not move the cursor there).
+        for name, cursor_at, place_cursor in (("known table, cursor on cloth", (600, 400), True),
+                                              ("aim shown", (303, 198), False)):
+            fresh(place_cursor)
+            programs.game("--kind", 4, "--at", f"{AT[0]},{AT[1]}", "--ball", "300,200")
+            wait_until(lambda: find_window(GAME_TITLE, visible_only=True), what="the game")
+            start_qjx(programs, 4)
+            move(AT[0] + cursor_at[0], AT[1] + cursor_at[1])
+            time.sleep(6)
+            rows.append((name, *measure(args.seconds)))
 
         # A felt cloth no built-in picture has, in a scripted game: learned in the first minute or so.
         fresh()
