@@ -181,7 +181,6 @@ bool TableLearner::Update(const Image& picture, std::span<const Rect> covered) {
         visible(x, width_);
     }
     settledInArea_ = settled;
-    seenInArea_ = seen;
     if (areaPixels_ == 0 ||
         (seen > 0 && settled == seen && seen * 100 >= areaPixels_ * std::size_t(kLearnSeenPercent)))
         ready_ = true;

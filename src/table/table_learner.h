@@ -80,7 +80,6 @@ private:
     int window_ = 0;  // pictures counted, older ones at their halved weight
     int pictures_ = 0;
     std::size_t settledInArea_ = 0;
-    std::size_t seenInArea_ = 0;
     bool ready_ = false;
 };
 

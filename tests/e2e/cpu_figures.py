@@ -17,7 +17,7 @@ from qjx_e2e import (GAME_TITLE, MAIN_TITLE, Programs, find_window, forget_learn
 from test_learn_table import drag_qjx
 
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
-AT = (40, 30)
+AT = (0, 0)
 
 
 def cpu_seconds(pid):
@@ -38,11 +38,14 @@ def measure(seconds):
     return 100 * (end[0] - start[0]) / wall, 100 * (end[1] - start[1]) / wall
 
 
-def start_qjx(programs, kind=None):
+def start(programs, kind=None, *game):
+    """QJX first, dragged to the right of where the game will be (nothing lies under it yet), then the game."""
     programs.qjx()
     if kind:
+        drag_qjx(lambda w: w.left >= AT[0] + 1040, x=1060, y=40)
+        programs.game("--kind", kind, "--at", f"{AT[0]},{AT[1]}", *game)
+        wait_until(lambda: find_window(GAME_TITLE, visible_only=True), what="the game")
         wait_until(lambda: status_text() == model.STATUS[kind], timeout=10, what="the table recognised")
-        drag_qjx(lambda w: w.left > AT[0] + 1030, x=1080, y=40)
 
 
 def main():
@@ -63,7 +66,7 @@ def main():
 
     try:
         fresh()
-        start_qjx(programs)
+        start(programs)
         time.sleep(4)
         rows.append(("no game", *measure(args.seconds)))
 
@@ -72,18 +75,14 @@ def main():
         for name, cursor_at, place_cursor in (("known table, cursor on cloth", (600, 400), True),
                                               ("aim shown", (303, 198), False)):
             fresh(place_cursor)
-            programs.game("--kind", 4, "--at", f"{AT[0]},{AT[1]}", "--ball", "300,200")
-            wait_until(lambda: find_window(GAME_TITLE, visible_only=True), what="the game")
-            start_qjx(programs, 4)
+            start(programs, 4, "--ball", "300,200")
             move(AT[0] + cursor_at[0], AT[1] + cursor_at[1])
             time.sleep(6)
             rows.append((name, *measure(args.seconds)))
 
         # A felt cloth no built-in picture has, in a scripted game: learned in the first minute or so.
         fresh()
-        programs.game("--kind", 3, "--at", f"{AT[0]},{AT[1]}", "--play", 4)
-        wait_until(lambda: find_window(GAME_TITLE, visible_only=True), what="the game")
-        start_qjx(programs, 3)
+        start(programs, 3, "--play", 4)
         rows.append(("new table being learned", *measure(args.seconds)))
         learned = learned_tables_folder() / "table3-800x464.bmp"
         wait_until(lambda: learned.exists(), timeout=120, interval=1, what="the table learned")

@@ -34,7 +34,7 @@ def parse_scene(line):
 def drag_qjx(placed, x, y):
     """Drags QJX's main window by its skin towards (x, y) until `placed(window)` holds; returns the window."""
     m = find_window(MAIN_TITLE, visible_only=True)
-    for _ in range(3):
+    for _ in range(5):  # the cursor stops at the screen's edge: a window dragged far may need a second go
         w = find_window(MAIN_TITLE, visible_only=True)
         if placed(w):
             return w
