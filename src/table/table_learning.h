@@ -27,8 +27,9 @@ inline constexpr int kLearnAgreePercent = 90;
 // A copy of the table is compared in the same way with the picture in use: when this many copies in a row
 // disagree with it (a game update, another cloth), a learned picture is dropped and the table learned anew.
 inline constexpr int kLearnDisagreeSamples = 10;
-// Once the picture in use agrees with the screen, one tracking tick in this many copies and counts the table.
-inline constexpr int kLearnSampleEvery = 10;
+// Once the picture in use agrees with the screen, one tracking tick in this many (a minute) copies and counts
+// the table: under Wine a copy of the enlarged table's top alone costs tens of milliseconds.
+inline constexpr int kLearnSampleEvery = 30;
 
 // A learned picture is kept per table kind and physical size of the picture: a scaled window has its own.
 struct LearnKey {
