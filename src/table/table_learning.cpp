@@ -328,7 +328,7 @@ std::wstring LearningNotice(const TableLearning& learning, const AimState& state
 }
 
 const wchar_t kLearningAdvice[] =
-    L"QJX 正在从游戏画面学习空球桌的样子：请照常打球，并把 QJX 的窗口放在游戏窗口旁边。学好之前可能找不到球；"
+    L"QJX 还没有这张球桌的图片，或游戏画面与它不再相符，正在从游戏画面学习空球桌的样子：请照常打球。学好之前可能找不到球；"
     L"想立即使用，可在空球桌时运行 QJX.exe --capture-template。";
 
 void TellLearning(Notices* notices, const TableLearning& learning, const AimState& state, Surfaces& surfaces,
