@@ -48,6 +48,12 @@ std::wstring Notices::Tooltip() const {
     return out;
 }
 
+bool Notices::NewGameProcess(std::uint32_t gameProcessId) {
+    if (rightsCheckedFor_ == gameProcessId) return false;
+    rightsCheckedFor_ = gameProcessId;
+    return true;
+}
+
 void Notices::Publish() {
     std::wstring text = Text(), tooltip = Tooltip();
     if (text == shownText_ && tooltip == shownTooltip_) return;
@@ -85,7 +91,7 @@ bool GameHasHigherRights(const Desktop::ProcessReach& game, std::optional<std::u
 }
 
 void TellGameRights(Notices* notices, Desktop& desktop, std::uint32_t gameProcessId) {
-    if (!notices) return;
+    if (!notices || !notices->NewGameProcess(gameProcessId)) return;
     if (gameProcessId != 0 && GameHasHigherRights(desktop.ReachOfProcess(gameProcessId), desktop.OwnIntegrity()))
         notices->Set(NoticeReason::GameElevated, kGameElevatedText, kGameElevatedAdvice);
     else

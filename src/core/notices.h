@@ -42,6 +42,10 @@ public:
     // The advice of every reason set, one a line.
     std::wstring Tooltip() const;
 
+    // True the first time it is asked about a game process (0: none) since it was last asked about another:
+    // the game's rights are looked up once per process, QJX touches the game's process as little as it can.
+    bool NewGameProcess(std::uint32_t gameProcessId);
+
 private:
     struct Entry {
         std::wstring text, advice;
@@ -52,6 +56,7 @@ private:
     Shell* shell_ = nullptr;
     std::array<Entry, static_cast<std::size_t>(NoticeReason::kCount)> entries_{};
     std::wstring shownText_, shownTooltip_;
+    std::optional<std::uint32_t> rightsCheckedFor_;
 };
 
 // The reasons' texts and what the player can do about each.
@@ -74,7 +79,8 @@ void TellStartup(Notices& notices, std::uintptr_t hookHandle, const std::vector<
 // integrity level is above QJX's own. Levels the system does not tell decide nothing.
 bool GameHasHigherRights(const Desktop::ProcessReach& game, std::optional<std::uint32_t> ownIntegrity);
 
-// Called by the tracking tick with the game's process (0: none): sets or clears GameElevated.
+// Called by the tracking tick with the game's process (0: none): sets or clears GameElevated, looking at
+// each game process once.
 void TellGameRights(Notices* notices, Desktop& desktop, std::uint32_t gameProcessId);
 
 // A cursor move was refused: SetCursorPos failed, or the cursor is not where it was put (the wanted point

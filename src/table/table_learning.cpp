@@ -97,37 +97,120 @@ std::uint64_t Digest(const std::vector<Colour>& pixels) {
 }
 }  // namespace
 
-TableLearning::Step TableLearning::Add(int kind, const Image& picture) {
+bool TableLearning::WantsSample(const LearnKey& key) {
+    if (sampled_ != key) {
+        sampled_ = key;
+        skipped_ = 0;
+        return true;
+    }
+    const auto it = entries_.find(key);
+    if (it == entries_.end() || !it->second.agrees.value_or(false) || ++skipped_ >= kLearnSampleEvery) {
+        skipped_ = 0;
+        return true;
+    }
+    return false;
+}
+
+std::optional<bool> TableLearning::Compare(const Entry& e, const Image& copy, const Rect& area,
+                                           std::span<const Rect> covered) {
+    // The learner's picture is not kept: its pixels are read from the counts as they are compared.
+    const bool learnedInUse = e.learnedDigest && e.learnedDiffers;
+    const Image* picture = learnedInUse                       ? nullptr
+                           : e.stored && !e.learnedDigest ? &*e.stored
+                           : e.base                       ? &*e.base
+                                                          : nullptr;
+    if (!learnedInUse && !picture) return false;
+    if (picture && (picture->width != copy.width || picture->height != copy.height)) return false;
+    std::optional<Image> learned;
+    if (learnedInUse) learned = e.learner->Picture(Fallback(e));
+    const Image& expected = learnedInUse ? *learned : *picture;
+    std::size_t same = 0, all = 0;
+    std::vector<Rect> row;
+    for (int y = std::max(area.top, 0); y < std::min(area.bottom, copy.height); ++y) {
+        row.clear();
+        for (const Rect& r : covered)
+            if (y >= r.top && y < r.bottom) row.push_back(r);
+        for (int x = std::max(area.left, 0); x < std::min(area.right, copy.width); ++x) {
+            bool hidden = false;
+            for (const Rect& r : row) hidden = hidden || (x >= r.left && x < r.right);
+            if (hidden) continue;
+            ++all;
+            same += ((copy.At(x, y) ^ expected.At(x, y)) & 0xFFFFFFu) == 0;
+        }
+    }
+    // A copy that shows less than half of the playing area tells nothing either way.
+    const std::size_t areaPixels = std::size_t(std::max(area.Width(), 0)) * std::size_t(std::max(area.Height(), 0));
+    if (all == 0 || 2 * all < areaPixels) return std::nullopt;
+    return same * 100 >= all * std::size_t(kLearnAgreePercent);
+}
+
+TableLearning::Step TableLearning::Add(int kind, const Image& picture, std::span<const Rect> covered) {
     Step step;
     if (kind < 1 || kind > 4 || picture.width <= 0 || picture.height <= 0) return step;
     const LearnKey key{kind, picture.width, picture.height};
+    const Rect area = LearnPlayingArea(key);
     Entry& e = entries_[key];
-    if (!e.learner) e.learner.emplace(key.width, key.height, LearnPlayingArea(key));
-    step.counted = e.learner->Update(picture);
-    if (!step.counted || !e.learner->Ready()) return step;
-    Image now = e.learner->Picture();
-    const std::uint64_t digest = Digest(now.pixels);
-    if (e.learnedDigest == digest) return step;
-    // Whether the locator's picture changes: a new learned picture in use, or a learned or stored one
-    // giving way to the base.
-    const bool otherInUse = e.learnedDigest ? e.learnedDiffers : e.stored.has_value();
-    e.learnedDigest = digest;
-    e.stored.reset();
-    e.learnedDiffers = !e.base || !Agrees(now, *e.base, LearnPlayingArea(key));
-    step.pictureChanged = e.learnedDiffers || otherInUse;
-    if (e.learnedDiffers) {
-        const int seen = e.learner->PicturesSeen();
-        if (e.savedAt < 0 || seen - e.savedAt >= kLearnSaveEvery) {
-            step.save = true;
-            e.savedAt = seen;
+    if (!e.learner) e.learner.emplace(key.width, key.height, area);
+    step.counted = e.learner->Update(picture, covered);
+    if (!step.counted) return step;
+    if (e.learner->Ready()) {
+        Image now = e.learner->Picture(Fallback(e));
+        const std::uint64_t digest = Digest(now.pixels);
+        if (e.learnedDigest != digest) {
+            // Whether the locator's picture changes: a new learned picture in use, or a learned or stored one
+            // giving way to the base.
+            const bool otherInUse = e.learnedDigest ? e.learnedDiffers : e.stored.has_value();
+            e.learnedDigest = digest;
+            e.learnedDiffers = !e.base || !Agrees(now, *e.base, area);
+            step.pictureChanged = e.learnedDiffers || otherInUse;
+            if (e.learnedDiffers) {
+                const int seen = e.learner->PicturesSeen();
+                if (e.savedAt < 0 || seen - e.savedAt >= kLearnSaveEvery) {
+                    step.save = true;
+                    e.savedAt = seen;
+                    e.onDisk = true;
+                }
+                step.learned = std::move(now);
+            } else if (e.onDisk) {
+                // The base picture shows this table: a stored learned one would only start the next run wrong.
+                step.removeStored = true;
+                e.onDisk = false;
+                e.stored.reset();
+                e.savedAt = -1;
+            }
         }
-        step.learned = std::move(now);
+    }
+    step.agreed = Compare(e, picture, area, covered);
+    if (!step.agreed) return step;
+    e.agrees = step.agreed;
+    if (*step.agreed) {
+        e.disagreeing = 0;
+        return step;
+    }
+    if (++e.disagreeing < kLearnDisagreeSamples) return step;
+    e.disagreeing = 0;
+    // The screen no longer shows what the learned (or stored) picture does: it is dropped, the base is in
+    // use again, and a learner that was done starts anew; one still at work is learning the screen as it is.
+    const bool learnedInUse = e.learnedDigest ? e.learnedDiffers : e.stored.has_value();
+    if (!learnedInUse && !e.learner->Ready()) return step;
+    if (e.learner->Ready()) e.learner.emplace(key.width, key.height, area);
+    e.learnedDigest.reset();
+    e.learnedDiffers = false;
+    e.stored.reset();
+    e.savedAt = -1;
+    step.pictureChanged = step.pictureChanged || learnedInUse;
+    step.learned.reset();
+    step.save = false;
+    if (e.onDisk) {
+        step.removeStored = true;
+        e.onDisk = false;
     }
     return step;
 }
 
 void TableLearning::UseStored(const LearnKey& key, Image picture) {
     Entry& e = entries_[key];
+    e.onDisk = true;
     if (!e.learnedDigest) e.stored = std::move(picture);
 }
 
@@ -135,7 +218,7 @@ std::optional<Image> TableLearning::InUse(const LearnKey& key) const {
     const auto it = entries_.find(key);
     if (it == entries_.end()) return std::nullopt;
     const Entry& e = it->second;
-    if (e.learnedDigest) return e.learnedDiffers ? std::optional<Image>(e.learner->Picture()) : std::nullopt;
+    if (e.learnedDigest) return e.learnedDiffers ? std::optional<Image>(e.learner->Picture(Fallback(e))) : std::nullopt;
     return e.stored;
 }
 
@@ -147,7 +230,7 @@ const Image* TableLearning::Base(const LearnKey& key) const {
 std::optional<Image> TableLearning::Learned(const LearnKey& key) const {
     const auto it = entries_.find(key);
     if (it == entries_.end() || !it->second.learnedDigest) return std::nullopt;
-    return it->second.learner->Picture();
+    return it->second.learner->Picture(Fallback(it->second));
 }
 
 const TableLearner* TableLearning::Learner(const LearnKey& key) const {
@@ -158,12 +241,19 @@ const TableLearner* TableLearning::Learner(const LearnKey& key) const {
 std::wstring TableLearning::Notice(const LearnKey& key) const {
     if (key.kind < 1 || key.kind > 4) return {};
     const auto it = entries_.find(key);
-    if (it != entries_.end() && (it->second.learnedDigest || it->second.stored)) return {};
+    if (it != entries_.end()) {
+        const Entry& e = it->second;
+        if (e.agrees ? *e.agrees : (e.learnedDigest || e.stored || e.base)) return {};
+    }
     const TableLearner* learner = Learner(key);
     return LearningProgressText(learner ? learner->SettledPercent() : 0);
 }
 
-void TableLearning::Clear() { entries_.clear(); }
+void TableLearning::Clear() {
+    entries_.clear();
+    sampled_.reset();
+    skipped_ = 0;
+}
 
 std::vector<LearnKey> TableLearning::Keys() const {
     std::vector<LearnKey> keys;
@@ -189,27 +279,45 @@ std::optional<LearnCapture> PlanLearning(const AimState& state, Platform& platfo
     if (!key) return std::nullopt;
     // The kind the tick kept may be from an earlier tick: the screen must show it now.
     if (!TableShownNow(state, platform)) return std::nullopt;
-    const Rect window{state.GameLeft, state.GameTop, state.GameLeft + state.GameWidth, state.GameTop + state.GameHeight};
     if (state.GameWidth < key->width || state.GameHeight < key->height) return std::nullopt;
-    if (window.left < screen.left || window.top < screen.top || window.right > screen.right || window.bottom > screen.bottom)
+    // Only the copied part has to be on the screen: an enlarged window on a scaled laptop screen may be
+    // taller than the screen while its table fits.
+    const Rect copy{state.GameLeft, state.GameTop, state.GameLeft + key->width, state.GameTop + key->height};
+    if (copy.left < screen.left || copy.top < screen.top || copy.right > screen.right || copy.bottom > screen.bottom)
         return std::nullopt;
-    return LearnCapture{*key, Rect{window.left, window.top, window.left + key->width, window.top + key->height}};
+    return LearnCapture{*key, copy};
+}
+
+LearnTickResult LearnPlanned(TableLearning& learning, const LearnCapture& plan, Platform& platform,
+                             ScreenCapture& capture, std::span<const Rect> covered) {
+    LearnTickResult result;
+    Image picture;
+    if (!capture.Capture(plan.screenRect, picture)) return result;
+    std::vector<Rect> hidden;
+    for (const Rect& r : covered)
+        hidden.push_back(Rect{r.left - plan.screenRect.left, r.top - plan.screenRect.top, r.right - plan.screenRect.left,
+                              r.bottom - plan.screenRect.top});
+    result.key = plan.key;
+    result.step = learning.Add(plan.key.kind, picture, hidden);
+    if (result.step.pictureChanged && NativeLearnKey(plan.key.kind) == plan.key) {
+        if (result.step.learned) platform.surfaces.templates[plan.key.kind] = *result.step.learned;
+        else if (const Image* base = learning.Base(plan.key)) platform.surfaces.templates[plan.key.kind] = *base;
+    }
+    return result;
+}
+
+std::optional<LearnCapture> PlanSample(TableLearning& learning, const AimState& state, Platform& platform,
+                                       const Rect& screen) {
+    const auto key = AimableKind(state.TableKind) && !state.AimRunning ? LearnKeyFor(state) : std::nullopt;
+    if (!key || !learning.WantsSample(*key)) return std::nullopt;
+    return PlanLearning(state, platform, screen);
 }
 
 LearnTickResult LearnAfterTick(TableLearning& learning, const AimState& state, Platform& platform,
-                               ScreenCapture& capture, const Rect& screen) {
-    LearnTickResult result;
-    const auto plan = PlanLearning(state, platform, screen);
-    if (!plan) return result;
-    Image picture;
-    if (!capture.Capture(plan->screenRect, picture)) return result;
-    result.key = plan->key;
-    result.step = learning.Add(plan->key.kind, picture);
-    if (result.step.pictureChanged && NativeLearnKey(plan->key.kind) == plan->key) {
-        if (result.step.learned) platform.surfaces.templates[plan->key.kind] = *result.step.learned;
-        else if (const Image* base = learning.Base(plan->key)) platform.surfaces.templates[plan->key.kind] = *base;
-    }
-    return result;
+                               ScreenCapture& capture, const Rect& screen, std::span<const Rect> covered) {
+    const auto plan = PlanSample(learning, state, platform, screen);
+    if (!plan) return {};
+    return LearnPlanned(learning, *plan, platform, capture, covered);
 }
 
 std::wstring LearningNotice(const TableLearning& learning, const AimState& state, Surfaces& surfaces) {
@@ -220,7 +328,7 @@ std::wstring LearningNotice(const TableLearning& learning, const AimState& state
 }
 
 const wchar_t kLearningAdvice[] =
-    L"QJX 正在从游戏画面学习空球桌的样子：请照常打球，并把 QJX 的窗口放在游戏窗口旁边。学好之前可能找不到球；"
+    L"QJX 还没有这张球桌的图片，或游戏画面与它不再相符，正在从游戏画面学习空球桌的样子：请照常打球。学好之前可能找不到球；"
     L"想立即使用，可在空球桌时运行 QJX.exe --capture-template。";
 
 void TellLearning(Notices* notices, const TableLearning& learning, const AimState& state, Surfaces& surfaces,

@@ -24,6 +24,12 @@ inline constexpr int kLearnSaveEvery = 30;
 // of the playing area, in percent, shows that picture is right for the table: the one it has stays in use,
 // and the balls that stood still while it learned never become part of the table.
 inline constexpr int kLearnAgreePercent = 90;
+// A copy of the table is compared in the same way with the picture in use: when this many copies in a row
+// disagree with it (a game update, another cloth), a learned picture is dropped and the table learned anew.
+inline constexpr int kLearnDisagreeSamples = 10;
+// Once the picture in use agrees with the screen, one tracking tick in this many (a minute) copies and counts
+// the table: under Wine a copy of the enlarged table's top alone costs tens of milliseconds.
+inline constexpr int kLearnSampleEvery = 30;
 
 // A learned picture is kept per table kind and physical size of the picture: a scaled window has its own.
 struct LearnKey {
@@ -61,6 +67,10 @@ public:
         bool counted = false;         // the picture was counted
         bool pictureChanged = false;  // the picture to use for the key is new or different
         bool save = false;            // write `learned` to disk now
+        bool removeStored = false;    // delete the stored learned picture of the key: it is wrong or not needed
+        // The copy was compared with the picture in use: whether they agreed. Nothing when too little of
+        // the playing area showed.
+        std::optional<bool> agreed;
         // With pictureChanged: the learned picture to use, or nothing when the base is to be used again.
         std::optional<Image> learned;
     };
@@ -68,8 +78,14 @@ public:
     // The picture QJX has for `key` without learning (built in, or captured beside the program).
     void UseBase(const LearnKey& key, Image picture);
 
-    // Counts a picture of table `kind`; its size picks the learner.
-    Step Add(int kind, const Image& picture);
+    // Whether this tracking tick should copy and count the table of `key` now in view: every tick while the
+    // picture in use does not agree with the screen (or is not yet known to) and right after the table's
+    // kind or size changed; one tick in kLearnSampleEvery once it agrees.
+    bool WantsSample(const LearnKey& key);
+
+    // Counts a picture of table `kind`, except the pixels inside `covered` (picture coordinates); its size
+    // picks the learner. The picture is also compared with the picture in use, balls aside.
+    Step Add(int kind, const Image& picture, std::span<const Rect> covered = {});
 
     // A picture read back from disk at start: in use at once, until the learner has one of its own.
     void UseStored(const LearnKey& key, Image picture);
@@ -84,8 +100,8 @@ public:
     // The learner of `key`, or null before its first picture.
     const TableLearner* Learner(const LearnKey& key) const;
 
-    // The notice for `key`: the progress until the learner is ready or a stored picture is in use, else
-    // empty. Empty for keys of no aimable kind.
+    // The notice for `key`: the progress while the picture in use did not agree with the last copy, or
+    // before any copy when QJX has no picture of it at all; else empty. Empty for keys of no aimable kind.
     std::wstring Notice(const LearnKey& key) const;
 
     // Everything learned is dropped.
@@ -103,24 +119,39 @@ private:
     struct Entry {
         std::optional<TableLearner> learner;
         std::optional<Image> base;
-        std::optional<Image> stored;   // dropped once the learner is ready
+        std::optional<Image> stored;   // read from disk; in use until the learner is ready
+        bool onDisk = false;           // a learned picture of the key is stored
+        std::optional<bool> agrees;    // the last copy's verdict on the picture in use
+        int disagreeing = 0;           // copies in a row that disagreed with it
         std::optional<std::uint64_t> learnedDigest;  // of the learner's last picture, once ready
         bool learnedDiffers = false;   // that picture does not agree with the base
         int savedAt = -1;              // PicturesSeen() when last written; -1: never
     };
     static bool Agrees(const Image& learned, const Image& base, const Rect& area);
+    // The picture a ready learner's never-seen pixels keep: the stored one, else the base.
+    static const Image* Fallback(const Entry& e) { return e.stored ? &*e.stored : e.base ? &*e.base : nullptr; }
+    // How the copy compares with the picture in use, over the uncovered playing area.
+    static std::optional<bool> Compare(const Entry& e, const Image& copy, const Rect& area,
+                                       std::span<const Rect> covered);
     std::map<LearnKey, Entry> entries_;
+    std::optional<LearnKey> sampled_;  // the key of the last tick that wanted a copy
+    int skipped_ = 0;                  // ticks since then that did not
 };
 
 // After a tracking tick: the screen rectangle to copy and learn, or nothing when this tick must not learn.
 // It learns only outside an aim, when the screen shows the table the tick recognised (its probes read it
-// now, the game's frame shows at its corner), and the whole game window, at least the picture's size, is on
-// `screen` (the desktop's rectangle).
+// now, the game's frame shows at its corner), and the part to copy, the picture's size at the window's top
+// left, is on `screen` (the desktop's rectangle); the rest of the window need not be.
 struct LearnCapture {
     LearnKey key;
     Rect screenRect;
 };
 std::optional<LearnCapture> PlanLearning(const AimState& state, Platform& platform, const Rect& screen);
+
+// PlanLearning for a tick the learning wants to sample (TableLearning::WantsSample), or nothing; a tick
+// it does not want costs no look at the screen.
+std::optional<LearnCapture> PlanSample(TableLearning& learning, const AimState& state, Platform& platform,
+                                       const Rect& screen);
 
 // The learning part of a tracking tick, run right after TrackingTick: when PlanLearning allows it, copies
 // the template-sized top of the game window through `capture`, counts it, and puts a new learned picture of
@@ -130,8 +161,13 @@ struct LearnTickResult {
     TableLearning::Step step;
     std::optional<LearnKey> key;
 };
+// The pixels under `covered` (screen rectangles of windows lying over the table) are left out of the
+// counts. Asks the learning whether this tick is one to sample at all.
 LearnTickResult LearnAfterTick(TableLearning& learning, const AimState& state, Platform& platform,
-                               ScreenCapture& capture, const Rect& screen);
+                               ScreenCapture& capture, const Rect& screen, std::span<const Rect> covered = {});
+// The same once the plan is made and this tick is one to sample.
+LearnTickResult LearnPlanned(TableLearning& learning, const LearnCapture& plan, Platform& platform,
+                             ScreenCapture& capture, std::span<const Rect> covered = {});
 
 // The text for the notice line: the progress for the table of this tick, or empty. `state` says which
 // table and window the last tracking tick saw; a stretched window also says its scale, until there is a

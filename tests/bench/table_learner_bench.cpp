@@ -40,6 +40,36 @@ void BM_LearnerUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_LearnerUpdate)->Unit(benchmark::kMillisecond);
 
+// The same update with QJX's window over the bottom-right quarter of the table's picture.
+void BM_LearnerUpdateCovered(benchmark::State& state) {
+    const auto size = *TemplateSizeOf(PoolEnlarged);
+    const std::vector<Image> pictures = Pictures();
+    const Rect covered[] = {{size.width / 2, size.height / 2, size.width, size.height}};
+    TableLearner learner(size.width, size.height, LearnPlayingArea(PoolEnlarged));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        learner.Update(pictures[i++ % pictures.size()], covered);
+        benchmark::DoNotOptimize(learner.SettledPercent());
+    }
+}
+BENCHMARK(BM_LearnerUpdateCovered)->Unit(benchmark::kMillisecond);
+
+// What a plain pass reaches over as many 32-bit slots as the table has pixels, adding one where the slot
+// holds the pixel's value: the floor under any way of counting.
+void BM_SlotPass(benchmark::State& state) {
+    const std::vector<Image> pictures = Pictures();
+    std::vector<std::uint32_t> slots(pictures[0].pixels.size(), 0);
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const Colour* in = pictures[k++ % pictures.size()].pixels.data();
+        std::uint32_t* s = slots.data();
+        for (std::size_t i = 0; i < slots.size(); ++i)
+            s[i] = ((s[i] ^ in[i]) & 0xFFFFFFu) == 0 ? s[i] + (1u << 24) : (in[i] & 0xFFFFFFu);
+        benchmark::DoNotOptimize(slots.data());
+    }
+}
+BENCHMARK(BM_SlotPass)->Unit(benchmark::kMillisecond);
+
 void BM_LearnedPicture(benchmark::State& state) {
     const auto size = *TemplateSizeOf(PoolEnlarged);
     const std::vector<Image> pictures = Pictures();

@@ -2,7 +2,8 @@
 on a felt no built-in picture has. At first no ball is found; within thirty tracking ticks QJX has learned
 the felt and aims exactly at a ball where none stood while it learned and at one that moved; the learned
 picture is used at once at the next start, a damaged one is ignored and learned again, and
---forget-tables removes it."""
+--forget-tables removes it. QJX's own window lying over a corner of the table does not keep it from learning
+the rest; and on a table whose built-in picture is right the notice line says nothing of learning."""
 
 import math
 import shutil
@@ -28,6 +29,28 @@ def parse_scene(line):
     words = line.split()
     balls = [tuple(int(v) for v in words[i + 1].split(",")[:2]) for i, w in enumerate(words) if w == "--ball"]
     return int(words[1]), balls
+
+
+def drag_qjx(placed, x, y):
+    """Drags QJX's main window by its skin towards (x, y) until `placed(window)` holds; returns the window."""
+    m = find_window(MAIN_TITLE, visible_only=True)
+    for _ in range(5):  # the cursor stops at the screen's edge: a window dragged far may need a second go
+        w = find_window(MAIN_TITLE, visible_only=True)
+        if placed(w):
+            return w
+        gx, gy = w.left + 200, w.top + 150
+        # The move starts at the first motion with the button held, so the window may follow only 4/5 of it.
+        dx, dy = (x - w.left) * 5 // 4 + (10 if x > w.left else -10), (y - w.top) * 5 // 4
+        move(gx, gy)
+        xdo("mousedown", 1)
+        for i in range(1, 6):
+            move(gx + dx * i // 5, gy + dy * i // 5)
+            time.sleep(0.05)
+        time.sleep(0.3)
+        xdo("mouseup", 1)
+        time.sleep(0.5)
+    return wait_until(lambda: (w := find_window(MAIN_TITLE, visible_only=True)) and placed(w) and w,
+                      what=f"QJX's window dragged (it was at {m.left},{m.top} {m.width}x{m.height})")
 
 
 class LearnTable(E2ETestCase):
@@ -57,24 +80,11 @@ class LearnTable(E2ETestCase):
         return [parse_scene(l) for l in lines if l.startswith("step ")]
 
     def start_qjx_beside_the_game(self):
-        """Starts QJX and drags its window off the table, as a player would: a window over the table is
-        something QJX must not learn."""
+        """Starts QJX and drags its window off the table, as a player would."""
         self.programs.qjx()
         wait_until(lambda: status_text() == model.STATUS[KIND], timeout=10, what="the table recognised")
-        m = find_window(MAIN_TITLE, visible_only=True)
-        x, y = m.left + 200, m.top + 150
-        # The move starts at the first motion with the button held, so the window may follow only 4/5 of it.
-        dx, dy = (870 - m.left) * 5 // 4 + 10, 40 - m.top
-        move(x, y)
-        xdo("mousedown", 1)
-        for i in range(1, 6):
-            move(x + dx * i // 5, y + dy * i // 5)
-            time.sleep(0.05)
-        time.sleep(0.3)
-        xdo("mouseup", 1)
         table = (AT[0], AT[1], AT[0] + TEMPLATE[0], AT[1] + TEMPLATE[1])
-        moved = wait_until(lambda: (w := find_window(MAIN_TITLE, visible_only=True)) and w.left > table[2] and w,
-                           what=f"QJX beside the game (it was at {m.left},{m.top} {m.width}x{m.height})")
+        moved = drag_qjx(lambda w: w.left > table[2], x=870, y=40)
         self.assertGreaterEqual(moved.left, table[2], "QJX's window is off the table")
         move(1270, 1010)  # the cursor rests off both windows; the game's cue line points at it
 
@@ -187,6 +197,62 @@ class LearnTable(E2ETestCase):
         self.assertIn("已删除学到的球桌图片", text)
         self.assertFalse(self.file.exists())
         self.assertFalse(learned_tables_folder().exists())
+
+
+    def test_qjx_over_a_corner_of_the_table_still_learns_the_rest_as_fast(self):
+        """QJX's own window over the bottom-right corner of the table: the rest is learned within about
+        as many ticks as with QJX beside the game, and QJX then aims exactly there."""
+        took = {}
+        corner = (AT[0] + 640, AT[1] + 340)  # QJX's window from here on covers the corner pocket's area
+        for where in ("over the corner", "beside"):
+            self.play()
+            started = time.monotonic()
+            if where == "beside":
+                self.start_qjx_beside_the_game()
+            else:
+                self.programs.qjx()
+                wait_until(lambda: status_text() == model.STATUS[KIND], timeout=10, what="the table recognised")
+                over = drag_qjx(lambda w: abs(w.left - corner[0]) <= 12 and abs(w.top - corner[1]) <= 12, *corner)
+                table_right, table_bottom = AT[0] + TEMPLATE[0], AT[1] + TEMPLATE[1]
+                self.assertTrue(over.left < table_right - 100 and over.top < table_bottom - 80,
+                                f"QJX's window lies over the table's corner ({over.left},{over.top})")
+                move(1270, 1010)
+            took[where] = math.ceil(self.wait_learned(started) / TICK)
+            if where == "over the corner":
+                # Exact aims on the seen part: a ball placed where none stood while QJX learned.
+                seen = [b for _, bs in self.steps() for b in bs]
+                r = float(self.table.radius)
+                fresh = next(((x, y) for y in range(120, 300, 9) for x in range(90, 560, 9)
+                              if all(math.hypot(x - bx, y - by) > 2 * r + 4 for bx, by in seen)), None)
+                self.assertIsNotNone(fresh, "the game left no place untouched")
+                bare = pixel(*self.screen(fresh))
+                self.programs.game("--send", "--kind", KIND, "--cloth", "felt", "--ball",
+                                   f"{fresh[0]},{fresh[1]}").wait(timeout=30)
+                wait_until(lambda: pixel(*self.screen(fresh)) != bare, what="the ball shown")
+                self.assertTrue(self.aims_exactly(fresh), "a ball on the part of the table QJX could see")
+                self.stop_qjx()
+                self.programs.game("--close").wait(timeout=30)
+                wait_until(lambda: not find_window(GAME_TITLE), what="the game closed")
+                self.log.unlink()
+                self.file.unlink()
+        print(f"\n  learned after about {took['over the corner']} ticks with QJX over the corner, "
+              f"{took['beside']} beside the game", flush=True)
+        self.assertLessEqual(took["over the corner"], took["beside"] + 4)
+
+
+class NothingToTell(E2ETestCase):
+    def test_a_table_whose_built_in_picture_is_right_brings_no_learning_notice(self):
+        """As scripts/demo leaves them: QJX's window a few pixels over the game's, on a table whose built-in
+        picture is right. The notice line stays hidden, and QJX aims."""
+        self.programs.game("--kind", 2, "--at", "0,0", "--ball", "300,200", "--ball", "520,330", "--ball", "700,260")
+        wait_until(lambda: find_window(GAME_TITLE, visible_only=True), what="the game")
+        self.programs.qjx()
+        wait_until(lambda: status_text() == model.STATUS[2], timeout=10, what="the table recognised")
+        drag_qjx(lambda w: 1000 <= w.left <= 1020, x=1010, y=40)  # over the game window's right edge
+        started = time.monotonic()
+        while time.monotonic() - started < 4 * TICK:
+            self.assertEqual(notice_text(), "", "nothing to tell")
+            time.sleep(0.25)
 
 
 if __name__ == "__main__":

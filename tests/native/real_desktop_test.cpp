@@ -327,13 +327,37 @@ TEST(Notices, TheTrackingTickTellsAGameRunAsAdministratorAndForgetsItWhenTheGame
     TrackingTick(w.state, w.platform);
     EXPECT_EQ(w.shell.notice, L"");
 
-    w.desktop.reach[4242] = Desktop::ProcessReach{true, true, 0x3000};
+    // The game restarted as administrator: a new process.
+    w.desktop.windows.clear();
+    w.desktop.Add(4343, kGameTitle, Rect{100, 50, 900, 650});
+    w.desktop.reach[4343] = Desktop::ProcessReach{true, true, 0x3000};
     TrackingTick(w.state, w.platform);
     EXPECT_EQ(w.shell.notice, L"提示：游戏以管理员身份运行，请以管理员身份运行 QJX");
     EXPECT_EQ(w.shell.noticeTooltip, kGameElevatedAdvice);
 
     w.desktop.windows.clear();
     TrackingTick(w.state, w.platform);
+    EXPECT_EQ(w.shell.notice, L"");
+}
+
+// Opening the game's process is looked up once per process, not on every two-second tick.
+TEST(Notices, TheGamesRightsAreLookedUpOncePerGameProcess) {
+    fake::World w;
+    Notices notices(w.shell);
+    w.platform.notices = &notices;
+    w.desktop.Add(4242, kGameTitle, Rect{100, 50, 900, 650});
+    w.desktop.reach[4242] = Desktop::ProcessReach{true, true, 0x3000};
+    for (int i = 0; i < 5; ++i) TrackingTick(w.state, w.platform);
+    EXPECT_EQ(w.desktop.reachQueries, 1);
+    EXPECT_EQ(w.shell.notice, L"提示：游戏以管理员身份运行，请以管理员身份运行 QJX") << "and the notice stays";
+
+    // Gone, then back as a new process: looked up again, once.
+    w.desktop.windows.clear();
+    for (int i = 0; i < 3; ++i) TrackingTick(w.state, w.platform);
+    EXPECT_EQ(w.shell.notice, L"");
+    w.desktop.Add(4343, kGameTitle, Rect{100, 50, 900, 650});
+    for (int i = 0; i < 3; ++i) TrackingTick(w.state, w.platform);
+    EXPECT_EQ(w.desktop.reachQueries, 2);
     EXPECT_EQ(w.shell.notice, L"");
 }
 

@@ -212,6 +212,76 @@ TEST(TableLearner, ReadyOnlyWhenTheWholePlayingAreaIsSettledAndNotBeforeTheMinim
     EXPECT_TRUE(outside.Ready());
 }
 
+// Another window over part of the table: its pixels are in the copy, but they are not the table's.
+void Cover(Image& img, const Rect& r, Colour c) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) img.At(x, y) = c;
+}
+
+TEST(TableLearner, PixelsUnderACoveringWindowAreLeftOutAndTheRestIsLearned) {
+    const Image bare = Cloth(kCloth, 3);
+    const Image before = Cloth(0x506070, 9);  // the picture QJX had
+    constexpr Colour kWindow = 0xF0F0F0;
+    // The area is 56 x 28: a corner of 28 x 14 is a quarter of it, one of 28 x 20 more than that.
+    const Rect quarter{32, 22, 60, 36}, more{32, 16, 60, 36};
+    struct Case {
+        const char* name;
+        Rect cover;
+        std::function<bool(int)> covered;  // in which pictures the window lies there
+        int pictures;
+        bool ready;
+        bool coveredPartLearned;
+    };
+    const Case cases[] = {
+        {"a quarter of the area covered all along", quarter, [](int) { return true; }, kLearnMinCount, true, false},
+        {"more than a quarter covered all along", more, [](int) { return true; }, 3 * kLearnWindow, false, false},
+        // Shown in one picture of five: the window is never learned, the cloth under it is once seen enough.
+        {"a corner covered four pictures of five", more, [](int i) { return i % 5 != 0; }, 2 * kLearnWindow, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableLearner learner(kW, kH, kArea);
+        int readyAfter = 0;
+        for (int i = 0; i < c.pictures; ++i) {
+            Image pic = bare;
+            std::vector<Rect> covered;
+            if (c.covered(i)) {
+                Cover(pic, c.cover, kWindow);
+                covered.push_back(c.cover);
+            }
+            ASSERT_TRUE(learner.Update(pic, covered));
+            if (!readyAfter && learner.Ready()) readyAfter = i + 1;
+            ASSERT_FALSE(learner.Settled(c.cover.left, c.cover.top) && learner.Picture().At(c.cover.left, c.cover.top) == kWindow)
+                << "the covering window taken for the table, picture " << i;
+        }
+        EXPECT_EQ(learner.Ready(), c.ready);
+        if (c.name == cases[0].name) EXPECT_EQ(readyAfter, kLearnMinCount) << "no later than uncovered";
+        const Image learned = learner.Picture(&before);
+        int wrongOutside = 0, wrongInside = 0;
+        for (int y = kArea.top; y < kArea.bottom; ++y)
+            for (int x = kArea.left; x < kArea.right; ++x) {
+                const bool inside = x >= c.cover.left && x < c.cover.right && y >= c.cover.top && y < c.cover.bottom;
+                const Colour want = inside && !c.coveredPartLearned ? before.At(x, y) : bare.At(x, y);
+                (inside ? wrongInside : wrongOutside) += learned.At(x, y) != want;
+            }
+        EXPECT_EQ(wrongOutside, 0) << "the seen part is the bare cloth";
+        EXPECT_EQ(wrongInside, 0) << (c.coveredPartLearned ? "learned once seen" : "the never-seen part keeps the picture QJX had");
+        EXPECT_EQ(learner.Seen(c.cover.left, c.cover.top), c.coveredPartLearned);
+    }
+
+    // Covers reaching beyond the picture, overlapping and empty ones change nothing else.
+    TableLearner clipped(kW, kH, kArea);
+    const std::vector<Rect> covers{{-10, -10, 5, 5}, {50, 30, 90, 90}, {55, 28, 70, 38}, {20, 20, 20, 30}};
+    for (int i = 0; i < kLearnMinCount; ++i) {
+        Image pic = bare;
+        for (const Rect& r : covers) Cover(pic, Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, kW), std::min(r.bottom, kH)}, kWindow);
+        ASSERT_TRUE(clipped.Update(pic, covers));
+    }
+    EXPECT_TRUE(clipped.Ready());
+    EXPECT_EQ(clipped.Picture(&before).At(56, 32), before.At(56, 32));
+    EXPECT_EQ(clipped.Picture(&before).At(20, 25), bare.At(20, 25)) << "an empty cover hides nothing";
+}
+
 TEST(TableLearner, APictureOfAnotherSizeIsRefused) {
     TableLearner learner(kW, kH, kArea);
     EXPECT_FALSE(learner.Update(Image(kW + 1, kH)));

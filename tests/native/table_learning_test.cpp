@@ -236,6 +236,138 @@ TEST(TableLearning, WatchingTheStandinsPlayItLearnsTheFeltAndThenFindsBallsWhere
     }
 }
 
+// The stand-in's table of `kind` cut to its template's size, as a copy shows it.
+Image TablePicture(const standin::Scene& scene) {
+    Image picture = standin::RenderTable(scene);
+    const auto size = *TemplateSizeOf(scene.kind);
+    picture.pixels.resize(std::size_t(size.width) * std::size_t(size.height));
+    picture.height = size.height;
+    return picture;
+}
+
+// The notice line says nothing of learning while the picture QJX has agrees with the screen, balls and
+// the cue line aside; a cloth it has no picture of shows the progress from the first copy.
+TEST(TableLearning, TheNoticeIsEmptyWhileTheBuiltInPictureAgreesAndShowsProgressForAnUnknownCloth) {
+    for (const standin::Cloth cloth : {standin::Cloth::Green, standin::Cloth::Felt}) {
+        const bool known = cloth == standin::Cloth::Green;
+        SCOPED_TRACE(known ? "green" : "felt");
+        Play p(3);
+        Notices notices(p.w.shell);
+        for (int tick = 0; tick < 6; ++tick) {
+            standin::Scene scene = standin::PlayScene(3, 5, tick);
+            scene.cloth = cloth;
+            scene.cueTarget = Point{400, 300};
+            p.Show(scene);
+            const auto result = p.Tick();
+            TellLearning(&notices, p.learning, p.w.state, p.w.surfaces, true);
+            if (tick == 0) {
+                ASSERT_TRUE(result.step.counted) << "the first tick of a table copies it";
+                EXPECT_EQ(result.step.agreed, known);
+            }
+            if (known) {
+                EXPECT_EQ(p.w.shell.notice, L"") << "tick " << tick;
+            } else {
+                EXPECT_EQ(p.w.shell.notice.rfind(L"提示：正在学习球桌 ", 0), 0u) << "tick " << tick;
+                EXPECT_EQ(p.w.shell.noticeTooltip, kLearningAdvice);
+            }
+        }
+    }
+    // Before any copy: nothing to say of a table QJX has a picture of, the progress of one it has none of.
+    TableLearning learning;
+    learning.UseBase(*NativeLearnKey(3), standin::RenderTemplate(3));
+    EXPECT_EQ(learning.Notice(*NativeLearnKey(3)), L"");
+    EXPECT_EQ(learning.Notice(*NativeLearnKey(4)), L"提示：正在学习球桌 0%");
+}
+
+// A stored learned picture that the screen contradicts, or that the base picture makes needless, is
+// dropped and its file removed, so the next start does not begin with it.
+TEST(TableLearning, AStoredLearnedPictureTheScreenContradictsIsDroppedAndItsFileRemoved) {
+    const int kind = 3;
+    const LearnKey key = *NativeLearnKey(kind);
+    const Image green = TablePicture(standin::Scene{kind, standin::Cloth::Green, std::nullopt, {}});
+    const Image felt = TablePicture(standin::Scene{kind, standin::Cloth::Felt, std::nullopt, {}});
+    // A ball that stood still while that picture was learned and has moved since.
+    const Image withBall = TablePicture(standin::Scene{kind, standin::Cloth::Green, std::nullopt, {{300, 200, {}}}});
+    struct Case {
+        const char* name;
+        Image stored;
+        int removedAt;  // the copy whose step removes the file
+    };
+    const Case cases[] = {
+        {"another cloth: ten copies in a row disagree", felt, kLearnDisagreeSamples},
+        {"a ball since moved: the ready learner agrees with the base", withBall, kLearnMinCount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableLearning learning;
+        learning.UseBase(key, green);
+        learning.UseStored(key, c.stored);
+        ASSERT_TRUE(learning.InUse(key));
+        int removedAt = 0, changedAt = 0;
+        for (int i = 1; i <= 3 * kLearnMinCount; ++i) {
+            const auto step = learning.Add(kind, green);
+            EXPECT_FALSE(step.save);
+            if (step.removeStored) {
+                EXPECT_EQ(removedAt, 0) << "removed once";
+                removedAt = i;
+            }
+            if (step.pictureChanged && !changedAt) changedAt = i;
+        }
+        EXPECT_EQ(removedAt, c.removedAt);
+        EXPECT_EQ(changedAt, c.removedAt) << "the base is in use again at once";
+        EXPECT_FALSE(learning.InUse(key));
+        EXPECT_EQ(learning.Notice(key), L"");
+    }
+
+    // A learned picture in use that the screen stops agreeing with (a game update) is dropped after ten
+    // copies, and learned anew: the same number of copies later the new one is in use.
+    TableLearning learning;
+    learning.UseBase(key, green);
+    for (int i = 0; i < kLearnMinCount; ++i) learning.Add(kind, felt);
+    ASSERT_TRUE(learning.InUse(key));
+    int dropped = 0;
+    for (int i = 1; i <= kLearnDisagreeSamples && !dropped; ++i) {
+        Image changed = felt;
+        for (Colour& c : changed.pixels) c ^= 0x000100;
+        const auto step = learning.Add(kind, changed);
+        if (step.removeStored) dropped = i;
+        if (i < kLearnDisagreeSamples) EXPECT_EQ(learning.Notice(key).rfind(L"提示：正在学习球桌 ", 0), 0u);
+    }
+    EXPECT_EQ(dropped, kLearnDisagreeSamples);
+    EXPECT_FALSE(learning.InUse(key)) << "the base meanwhile";
+    ASSERT_NE(learning.Learner(key), nullptr);
+    EXPECT_EQ(learning.Learner(key)->PicturesSeen(), 0) << "learned from scratch";
+}
+
+// Once the picture in use agrees with the screen, one tick in kLearnSampleEvery copies the table; every
+// tick copies it again after a change of table and while the picture disagrees.
+TEST(TableLearning, CopiesAreRareOnceThePictureAgreesAndEveryTickAfterAChange) {
+    Play p(3);
+    auto copiesOver = [&](int ticks, const standin::Scene& scene) {
+        p.Show(scene);
+        int copies = 0;
+        for (int i = 0; i < ticks; ++i) {
+            TrackingTick(p.w.state, p.w.platform);
+            const int before = p.w.desktop.captures;
+            LearnAfterTick(p.learning, p.w.state, p.w.platform, p.w.desktop, p.screen);
+            copies += p.w.desktop.captures - before;
+        }
+        return copies;
+    };
+    const standin::Scene green{3, standin::Cloth::Green, std::nullopt, {{300, 200, {}}}};
+    EXPECT_EQ(copiesOver(1, green), 1) << "the first tick of a table";
+    EXPECT_EQ(copiesOver(3 * kLearnSampleEvery, green), 3) << "agreed: one in " << kLearnSampleEvery;
+
+    const standin::Scene snooker{1, standin::Cloth::Green, std::nullopt, {}};
+    EXPECT_EQ(copiesOver(1, snooker), 1) << "another kind: at once";
+    EXPECT_EQ(copiesOver(kLearnSampleEvery, snooker), 1);
+    EXPECT_EQ(copiesOver(1, green), 1) << "and back";
+
+    const standin::Scene felt{3, standin::Cloth::Felt, std::nullopt, {}};
+    EXPECT_EQ(copiesOver(kLearnSampleEvery, felt), 1) << "the change shows at the next sample";
+    EXPECT_EQ(copiesOver(5, felt), 5) << "disagreeing: every tick";
+}
+
 // On a stretched window the table is learned at the window's own size, the notice says the scale until it
 // is ready, and then the locator finds balls with the learned picture through the stretched windows' tables.
 TEST(TableLearning, AStretchedWindowIsLearnedAtItsSizeAndItsPictureServesTheLocator) {
@@ -325,7 +457,7 @@ TEST(TableLearning, TheNoticeLineCarriesTheProgressOfTheTableInView) {
     EXPECT_EQ(w.shell.notice, L"提示：F2 被其他程序占用；游戏窗口缩放 150%，正在学习球桌 0%");
 }
 
-TEST(TableLearning, OnlyATickThatSeesTheWholeUncoveredTableOutsideAnAimLearns) {
+TEST(TableLearning, OnlyATickThatSeesTheTableOnTheScreenOutsideAnAimLearns) {
     struct Case {
         const char* name;
         std::function<void(Play&)> change;
@@ -337,7 +469,9 @@ TEST(TableLearning, OnlyATickThatSeesTheWholeUncoveredTableOutsideAnAimLearns) {
         {"the frame covered", [](Play& p) { p.w.desktop.SetPixel(p.at.x + 10, p.at.y + 15, 0x808080); }, false},
         {"the kind probe covered after the tick",
          [](Play& p) { p.w.desktop.SetPixel(p.at.x + 400, p.at.y + 30, 0x808080); }, false},
-        {"the window's bottom off the screen", [](Play& p) { p.screen.bottom = p.at.y + 700; }, false},
+        // The enlarged window on a scaled laptop screen can be taller than the screen: its table still fits.
+        {"the window's bottom off the screen, its table on it", [](Play& p) { p.screen.bottom = p.at.y + 700; }, true},
+        {"the table's bottom rail off the screen", [](Play& p) { p.screen.bottom = p.at.y + 587; }, false},
         {"the window's left off the screen", [](Play& p) { p.screen.left = p.at.x + 1; }, false},
         {"the window smaller than the table", [](Play& p) { p.w.state.GameHeight = 500; }, false},
     };

@@ -80,7 +80,9 @@ public:
     // What opening each process for query finds; a process not listed opens with QJX's own level.
     std::map<std::uint32_t, ProcessReach> reach;
     std::optional<std::uint32_t> ownIntegrity = 0x2000;  // medium
+    int reachQueries = 0;
     ProcessReach ReachOfProcess(std::uint32_t pid) override {
+        ++reachQueries;
         auto it = reach.find(pid);
         if (it != reach.end()) return it->second;
         return ProcessReach{true, true, ownIntegrity};

@@ -90,6 +90,9 @@ TEST_F(LearnedTablesTest, ADamagedFileIsIgnoredAndLearnedAgain) {
         LoadLearnedTables(folder_, learning, surfaces);
         EXPECT_EQ(surfaces.templates[4].At(500, 300), 0x111111u) << "the picture in use stays";
         EXPECT_FALSE(learning.InUse({4, 1024, 588}).has_value());
+        // The picture it had is in use: nothing to tell until a copy of the table disagrees with it.
+        EXPECT_EQ(learning.Notice({4, 1024, 588}), L"");
+        learning.Add(4, picture);
         EXPECT_EQ(learning.Notice({4, 1024, 588}), L"提示：正在学习球桌 0%");
     }
 }
@@ -113,7 +116,7 @@ TEST_F(LearnedTablesTest, ForgettingDeletesOnlyTheLearnedPictures) {
     EXPECT_EQ(ForgetLearnedTables(folder_), 0);
 }
 
-TEST(LearningCover, AnotherProgramsWindowOverTheTableStopsLearning) {
+TEST(LearningCover, AnotherProgramsWindowOverTheTableIsFoundWithThePartItCovers) {
     // The "game" is another process's window: the test's own windows count as covering.
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -139,12 +142,13 @@ TEST(LearningCover, AnotherProgramsWindowOverTheTableStopsLearning) {
         const char* name;
         RECT rect;
         bool covers;
+        Rect part;  // of the table
     };
     const Case cases[] = {
-        {"over the table", {300, 200, 500, 300}, true},
-        {"over one corner pixel", {829, 503, 900, 560}, true},
-        {"below the table, over the window's bottom panel", {300, 520, 500, 600}, false},
-        {"beside the window", {840, 40, 1000, 200}, false},
+        {"over the table", {300, 200, 500, 300}, true, {300, 200, 500, 300}},
+        {"over one corner pixel", {829, 503, 900, 560}, true, {829, 503, 830, 504}},
+        {"below the table, over the window's bottom panel", {300, 520, 500, 600}, false, {}},
+        {"beside the window", {840, 40, 1000, 200}, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,6 +159,8 @@ TEST(LearningCover, AnotherProgramsWindowOverTheTableStopsLearning) {
         ShowWindow(cover, SW_SHOWNOACTIVATE);
         test::PumpFor(100);
         EXPECT_EQ(CoveredAbove(pi.dwProcessId, gameRect, table, nullptr), c.covers);
+        EXPECT_EQ(WindowsAbove(pi.dwProcessId, gameRect, table, nullptr),
+                  c.covers ? std::vector<Rect>{c.part} : std::vector<Rect>{});
         EXPECT_FALSE(CoveredAbove(pi.dwProcessId, gameRect, table, cover)) << "the window ignored (the overlay)";
         ShowWindow(cover, SW_HIDE);
         EXPECT_FALSE(CoveredAbove(pi.dwProcessId, gameRect, table, nullptr)) << "a hidden window covers nothing";

@@ -2,7 +2,7 @@
 //
 // It shows the stand-in's scripted game (enlarged 8/9-ball table, felt cloth, balls moving every 200 ms)
 // in this process and runs N tracking ticks with the real desktop. For each it times the learning step as
-// the program runs it (the checks that the table is in full view and uncovered, the copy of the table's
+// the program runs it (the checks that the table is in view, the windows lying over it, the copy of the table's
 // top part of the window, counting it, and the learned picture once ready), and on its own the copy and
 // the count. It prints median, 10th and 90th percentile, minimum and maximum in microseconds, and after how
 // many ticks the table was learned. Nothing is written to disk.
@@ -92,12 +92,15 @@ int wmain(int argc, wchar_t** argv) {
         QueryPerformanceCounter(&t0);
         const auto plan = PlanLearning(state, platform, VirtualScreen());
         const Rect window{state.GameLeft, state.GameTop, state.GameLeft + state.GameWidth, state.GameTop + state.GameHeight};
-        const bool covered = plan && CoveredAbove(state.GameProcessId, window, plan->screenRect, nullptr);
+        // Every tick is counted here, as while a table is being learned; once its picture agrees with the
+        // screen the program counts only one tick in kLearnSampleEvery.
         LearnTickResult result;
-        if (plan && !covered) result = LearnAfterTick(learning, state, platform, screen, VirtualScreen());
+        if (plan)
+            result = LearnPlanned(learning, *plan, platform, screen,
+                                  WindowsAbove(state.GameProcessId, window, plan->screenRect, nullptr));
         QueryPerformanceCounter(&t1);
         if (!result.step.counted) {
-            std::printf("tick %d did not learn (%s)\n", i, plan ? "covered" : "no plan");
+            std::printf("tick %d did not learn (%s)\n", i, plan ? "no copy" : "no plan");
             return 1;
         }
         step.push_back(us());

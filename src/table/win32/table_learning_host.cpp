@@ -1,5 +1,6 @@
 #include "table/win32/table_learning_host.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "table/bmp.h"
@@ -84,6 +85,12 @@ bool SaveLearnedTable(const std::wstring& folder, const LearnKey& key, const Ima
     return WriteFileReplacing(folder + LearnedTableFileName(key), EncodeBmp24(picture));
 }
 
+bool RemoveLearnedTable(const std::wstring& folder, const LearnKey& key) {
+    if (folder.empty()) return false;
+    const std::wstring path = folder + LearnedTableFileName(key);
+    return DeleteFileW(path.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
 int ForgetLearnedTables(const std::wstring& folder) {
     if (folder.empty()) return 0;
     int deleted = 0;
@@ -100,6 +107,11 @@ int ForgetLearnedTables(const std::wstring& folder) {
 }
 
 bool CoveredAbove(DWORD gameProcess, const Rect& gameRect, const Rect& area, HWND ignore) {
+    return !WindowsAbove(gameProcess, gameRect, area, ignore).empty();
+}
+
+std::vector<Rect> WindowsAbove(DWORD gameProcess, const Rect& gameRect, const Rect& area, HWND ignore) {
+    std::vector<Rect> covers;
     // Top-level windows from the top of the z-order down to the game window itself.
     for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
         DWORD process = 0;
@@ -108,15 +120,17 @@ bool CoveredAbove(DWORD gameProcess, const Rect& gameRect, const Rect& area, HWN
         if (process == gameProcess) {
             if (GetWindowRect(w, &rc) && rc.left == gameRect.left && rc.top == gameRect.top &&
                 rc.right == gameRect.right && rc.bottom == gameRect.bottom)
-                return false;
+                return covers;
             continue;  // the game's own windows come and go like anything it draws
         }
         if (w == ignore || !IsWindowVisible(w) || IsIconic(w) || ClickThroughOverlay(w) || Cloaked(w) ||
             !GetWindowRect(w, &rc))
             continue;
-        if (Overlaps(rc, area)) return true;
+        if (Overlaps(rc, area))
+            covers.push_back(Rect{std::max<int>(rc.left, area.left), std::max<int>(rc.top, area.top),
+                                  std::min<int>(rc.right, area.right), std::min<int>(rc.bottom, area.bottom)});
     }
-    return false;
+    return covers;
 }
 
 void TableLearningHost::Load(Surfaces& surfaces) {
@@ -127,19 +141,18 @@ void TableLearningHost::Load(Surfaces& surfaces) {
 
 void TableLearningHost::AfterTrackingTick(const AimState& state, Platform& platform, ScreenCapture& capture,
                                           HWND overlay, OverlayPixels* drawings) {
-    const Rect screen = VirtualScreen();
-    const auto plan = PlanLearning(state, platform, screen);
+    const auto plan = PlanSample(learning_, state, platform, VirtualScreen());
     if (!plan) return;
-    const Rect game{state.GameLeft, state.GameTop, state.GameLeft + state.GameWidth, state.GameTop + state.GameHeight};
-    if (CoveredAbove(state.GameProcessId, game, plan->screenRect, overlay)) return;
     if (drawings && !drawings->LeftOutOfCopies() &&
         drawings->PresenceIn(plan->screenRect) == OverlayPixels::Presence::Shown)
         return;
-    const LearnTickResult result = LearnAfterTick(learning_, state, platform, capture, screen);
-    if (result.step.pictureChanged && result.key && NativeLearnKey(result.key->kind) != result.key)
-        scaled_.Refresh(*result.key);
-    if (result.step.save && result.key)
-        if (result.step.learned) SaveLearnedTable(folder_, *result.key, *result.step.learned);
+    const Rect game{state.GameLeft, state.GameTop, state.GameLeft + state.GameWidth, state.GameTop + state.GameHeight};
+    const std::vector<Rect> covers = WindowsAbove(state.GameProcessId, game, plan->screenRect, overlay);
+    const LearnTickResult result = LearnPlanned(learning_, *plan, platform, capture, covers);
+    if (!result.key) return;
+    if (result.step.pictureChanged && NativeLearnKey(result.key->kind) != result.key) scaled_.Refresh(*result.key);
+    if (result.step.save && result.step.learned) SaveLearnedTable(folder_, *result.key, *result.step.learned);
+    if (result.step.removeStored) RemoveLearnedTable(folder_, *result.key);
 }
 
 int RunForgetTables() {

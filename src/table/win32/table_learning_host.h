@@ -1,11 +1,12 @@
 #pragma once
 // Learning the table on Windows: the learned pictures kept in %LOCALAPPDATA%\QJX\, read at start and
-// written as they are learned; the check that nothing lies over the game window; QJX.exe --forget-tables.
+// written as they are learned; what lies over the game window; QJX.exe --forget-tables.
 #include <windows.h>
 // winbase.h still defines Yield() as an empty macro from 16-bit Windows; it would erase MessagePump::Yield.
 #undef Yield
 
 #include <string>
+#include <vector>
 
 #include "table/table_learning.h"
 #include "platform/ports.h"
@@ -25,6 +26,9 @@ void LoadLearnedTables(const std::wstring& folder, TableLearning& learning, Surf
 // Writes the picture of `key` into `folder` (created if missing) through a temporary file moved into place.
 bool SaveLearnedTable(const std::wstring& folder, const LearnKey& key, const Image& picture);
 
+// Deletes the learned picture of `key` in `folder`; true when none is left.
+bool RemoveLearnedTable(const std::wstring& folder, const LearnKey& key);
+
 // Deletes the learned pictures in `folder` (and temporary files left by an interrupted write), then the
 // folder when it is empty. Returns how many pictures were deleted, or -1 when one could not be.
 int ForgetLearnedTables(const std::wstring& folder);
@@ -33,6 +37,8 @@ int ForgetLearnedTables(const std::wstring& folder);
 // process `gameProcess`, at `gameRect`) and overlaps `area`: the copy would show that window. Minimised,
 // cloaked and click-through layered windows do not count.
 bool CoveredAbove(DWORD gameProcess, const Rect& gameRect, const Rect& area, HWND ignore);
+// The parts of `area` those windows cover, one rectangle (screen coordinates) each.
+std::vector<Rect> WindowsAbove(DWORD gameProcess, const Rect& gameRect, const Rect& area, HWND ignore);
 
 // QJX.exe --forget-tables: deletes the learned pictures, says so in a box titled "QJX" and ends.
 // Returns the exit code: 0 when nothing is left, 1 otherwise.
@@ -45,10 +51,11 @@ public:
     // At start, after the built-in and captured templates are loaded: learned pictures replace them.
     void Load(Surfaces& surfaces);
 
-    // After each tracking tick: learns from the game window when it may (outside an aim, the table in
-    // full view and covered by no other window but `overlay`), copying through `capture`; writes what was
-    // learned. While the overlay shows drawings over the table and the system does not leave it out of
-    // copies, the tick is skipped: the copy would take the overlay off the screen, a flicker every tick.
+    // After each tracking tick the learning wants to sample: learns from the game window when it may
+    // (outside an aim, the table recognised and on the screen), copying through `capture` and leaving out
+    // the parts other windows (but `overlay`) cover; writes what was learned and removes a stored picture
+    // that is wrong or not needed. While the overlay shows drawings over the table and the system does not
+    // leave it out of copies, the tick is skipped: the copy would take the overlay off the screen, a flicker.
     void AfterTrackingTick(const AimState& state, Platform& platform, ScreenCapture& capture, HWND overlay,
                            OverlayPixels* drawings = nullptr);
 

@@ -1,0 +1,101 @@
+"""What watching costs: the CPU time of QJX.exe's process and of the wineserver, each over 30 seconds, in
+five situations a player meets, measured in one run. Not a test (nothing is asserted): it prints a table.
+
+    scripts/with-wine build/windows/wineprefix-cpu python3 tests/e2e/cpu_figures.py [--seconds 30]
+
+The situations, in automatic mode: no game; the stand-in's known table with the cursor on bare cloth; an
+aim shown (the cursor resting on a ball, not moved by QJX); a new table (the felt cloth, a scripted game)
+being learned; the same table once learned."""
+
+import argparse
+import os
+import time
+
+import aim_model as model
+from qjx_e2e import (GAME_TITLE, MAIN_TITLE, Programs, find_window, forget_learned_tables, keep_desktop_alive,
+                     kill_all, learned_tables_folder, move, pids, reg_delete, set_options, status_text, wait_until)
+from test_learn_table import drag_qjx
+
+TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
+AT = (0, 0)
+
+
+def cpu_seconds(pid):
+    """User and system time the process has used so far."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICKS_PER_SECOND
+
+
+def measure(seconds):
+    qjx = pids("QJX.exe")
+    server = pids("wineserver")
+    assert len(qjx) == 1 and server, f"QJX {qjx}, wineserver {server}"
+    start = (cpu_seconds(qjx[0]), sum(cpu_seconds(p) for p in server), time.monotonic())
+    time.sleep(seconds)
+    end = (cpu_seconds(qjx[0]), sum(cpu_seconds(p) for p in server), time.monotonic())
+    wall = end[2] - start[2]
+    return 100 * (end[0] - start[0]) / wall, 100 * (end[1] - start[1]) / wall
+
+
+def start(programs, kind=None, *game):
+    """QJX first, dragged to the right of where the game will be (nothing lies under it yet), then the game."""
+    programs.qjx()
+    if kind:
+        drag_qjx(lambda w: w.left >= AT[0] + 1040, x=1060, y=40)
+        programs.game("--kind", kind, "--at", f"{AT[0]},{AT[1]}", *game)
+        wait_until(lambda: find_window(GAME_TITLE, visible_only=True), what="the game")
+        wait_until(lambda: status_text() == model.STATUS[kind], timeout=10, what="the table recognised")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--seconds", type=float, default=30)
+    args = parser.parse_args()
+    keep_desktop_alive()
+    rows = []
+    programs = Programs()
+
+    def fresh(place_cursor=True):
+        programs.close()
+        kill_all()
+        reg_delete()
+        forget_learned_tables()
+        set_options(trigger_mode=0, place_cursor=place_cursor)
+        move(1270, 1010)
+
+    try:
+        fresh()
+        start(programs)
+        time.sleep(4)
+        rows.append(("no game", *measure(args.seconds)))
+
+        # The enlarged 8/9-ball table with a ball on it: first the cursor on the cloth well away from it, then
+        # resting on the ball, where the aim is drawn and stays (QJX does not move the cursor there).
+        for name, cursor_at, place_cursor in (("known table, cursor on cloth", (600, 400), True),
+                                              ("aim shown", (303, 198), False)):
+            fresh(place_cursor)
+            start(programs, 4, "--ball", "300,200")
+            move(AT[0] + cursor_at[0], AT[1] + cursor_at[1])
+            time.sleep(6)
+            rows.append((name, *measure(args.seconds)))
+
+        # A felt cloth no built-in picture has, in a scripted game: learned in the first minute or so.
+        fresh()
+        start(programs, 3, "--play", 4)
+        rows.append(("new table being learned", *measure(args.seconds)))
+        learned = learned_tables_folder() / "table3-800x464.bmp"
+        wait_until(lambda: learned.exists(), timeout=120, interval=1, what="the table learned")
+        time.sleep(4)
+        rows.append(("same table once learned", *measure(args.seconds)))
+    finally:
+        programs.close()
+        forget_learned_tables()
+
+    print(f"\n{'situation':32} {'QJX.exe':>9} {'wineserver':>11}   (% of one core over {args.seconds:.0f} s)")
+    for name, qjx, server in rows:
+        print(f"{name:32} {qjx:8.2f}% {server:10.2f}%")
+
+
+if __name__ == "__main__":
+    main()
