@@ -35,8 +35,9 @@ int ForgetLearnedTables(const std::wstring& folder);
 bool CoveredAbove(DWORD gameProcess, const Rect& gameRect, const Rect& area, HWND ignore);
 
 // QJX.exe --forget-tables: deletes the learned pictures, says so in a box titled "QJX" and ends.
+// `runningForgot`: a running QJX has already dropped what it learned, and the box says so too.
 // Returns the exit code: 0 when nothing is left, 1 otherwise.
-int RunForgetTables();
+int RunForgetTables(bool runningForgot = false);
 
 class TableLearningHost {
 public:
