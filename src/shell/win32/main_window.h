@@ -54,6 +54,8 @@ inline constexpr RECT kNoticeBox{108, 86, 108 + 288, 86 + 30};
 // Diagnostics for the reliability tests, harmless to players: sent to the main window, it answers the live
 // count of GDI objects the program holds (wParam 0) or of its windows and icons (wParam 1).
 inline constexpr UINT kLiveObjectsMessage = WM_APP + 0x51;
+// The main window's class: a later start of QJX finds the running one by it.
+inline constexpr wchar_t kMainWindowClass[] = L"QJX.Main";
 
 inline constexpr UINT kTrackingIntervalMs = 2000;
 inline constexpr UINT kTrackerIntervalMs = 500;
@@ -65,6 +67,8 @@ public:
         std::function<void()> trackerTick;   // every 0.5 s while enabled
         std::function<void()> exit;          // the exit area and every other close
         std::function<long()> otherGdiObjects;  // live GDI objects held outside the main window (the overlay)
+        // A later start of QJX asks something of this one (request, the asking process's id); true when done.
+        std::function<bool(WPARAM, LPARAM)> anotherStart;
     };
 
     explicit MainWindow(const SettingsStore& store) : store_(store) {}
@@ -90,6 +94,8 @@ public:
         if (trackingTimer_) trackingTimer_->Start(kTrackingIntervalMs);
     }
     bool TrackerRunning() const { return trackerTimer_ && trackerTimer_->Running(); }
+    // Shown, restored if minimised, and put in front of the other windows.
+    void BringToFront();
 
     // Shell
     void SetStatus(const std::wstring& text) override;
@@ -138,6 +144,7 @@ private:
     const SettingsStore& store_;
     HINSTANCE instance_ = nullptr;
     Events events_;
+    UINT anotherStartMessage_ = 0;
     UniqueFont font_;
     UniqueFont hintFont_;
     UniqueBitmap skin_;

@@ -142,6 +142,20 @@ void TableLearningHost::AfterTrackingTick(const AimState& state, Platform& platf
         if (result.step.learned) SaveLearnedTable(folder_, *result.key, *result.step.learned);
 }
 
+void TableLearningHost::Forget(Surfaces& surfaces) {
+    // The base pictures are no learning of ours: they stay, and the locator goes back to them.
+    std::vector<std::pair<LearnKey, Image>> bases;
+    for (const LearnKey& key : learning_.Keys())
+        if (const Image* base = learning_.Base(key)) bases.emplace_back(key, *base);
+    const std::vector<LearnKey> keys = learning_.Keys();
+    learning_.Clear();
+    for (auto& [key, base] : bases) learning_.UseBase(key, std::move(base));
+    for (const LearnKey& key : keys) {
+        if (NativeLearnKey(key.kind) != key) scaled_.Refresh(key);
+        else if (const Image* base = learning_.Base(key)) surfaces.templates[key.kind] = *base;
+    }
+}
+
 int RunForgetTables(bool runningForgot) {
     const int deleted = ForgetLearnedTables(LearnedTablesFolder());
     const bool ok = deleted >= 0;

@@ -53,6 +53,10 @@ public:
     void AfterTrackingTick(const AimState& state, Platform& platform, ScreenCapture& capture, HWND overlay,
                            OverlayPixels* drawings = nullptr);
 
+    // Drops everything learned and puts the built-in or captured pictures back in use; nothing learned
+    // before is written again (QJX.exe --forget-tables beside a running QJX).
+    void Forget(Surfaces& surfaces);
+
     const TableLearning& Learning() const { return learning_; }
     // The learned pictures of stretched game windows, for the locator.
     LearnedScaledTables& Scaled() { return scaled_; }
