@@ -125,27 +125,18 @@ def constants(tokens):
 
 # A piece of a text: ("lit", text), ("num",), ("value",) or ("alt", [text, ...]).
 
-def _balanced_forward(tokens, i, open_, close):
-    depth = 0
-    for j in range(i, len(tokens)):
-        if tokens[j] == ("op", open_):
+def _partner(tokens, i, here, there, step):
+    """The index of the bracket `there` that pairs with the bracket `here` at i, looking forward (step 1)
+    or backward (step -1); None when there is none."""
+    depth, j = 0, i
+    while 0 <= j < len(tokens):
+        if tokens[j] == ("op", here):
             depth += 1
-        elif tokens[j] == ("op", close):
+        elif tokens[j] == ("op", there):
             depth -= 1
             if depth == 0:
                 return j
-    return None
-
-
-def _balanced_backward(tokens, i, open_, close):
-    depth = 0
-    for j in range(i, -1, -1):
-        if tokens[j] == ("op", close):
-            depth += 1
-        elif tokens[j] == ("op", open_):
-            depth -= 1
-            if depth == 0:
-                return j
+        j += step
     return None
 
 
@@ -171,7 +162,7 @@ def operand_forward(tokens, i, known):
     if kind in ("str", "chr"):
         return ("lit", value), i + 1
     if (kind, value) == ("op", "("):
-        end = _balanced_forward(tokens, i, "(", ")")
+        end = _partner(tokens, i, "(", ")", 1)
         return (_group(tokens, i, end), end + 1) if end is not None else None
     if kind != "id":
         return None
@@ -179,13 +170,13 @@ def operand_forward(tokens, i, known):
     piece = ("lit", known[value]) if value in known else ("value",)
     while j < len(tokens):
         if tokens[j] == ("op", "("):
-            end = _balanced_forward(tokens, j, "(", ")")
+            end = _partner(tokens, j, "(", ")", 1)
             if end is None:
                 return None
             piece = _called(value, known)
             j = end + 1
         elif tokens[j] == ("op", "["):
-            end = _balanced_forward(tokens, j, "[", "]")
+            end = _partner(tokens, j, "[", "]", 1)
             if end is None:
                 return None
             piece, j = ("value",), end + 1
@@ -206,7 +197,7 @@ def operand_backward(tokens, i, known):
     if kind == "id":
         start, piece = i, (("lit", known[value]) if value in known else ("value",))
     elif (kind, value) == ("op", ")"):
-        start = _balanced_backward(tokens, i, "(", ")")
+        start = _partner(tokens, i, ")", "(", -1)
         if start is None:
             return None
         if start > 0 and tokens[start - 1][0] == "id":
@@ -214,7 +205,7 @@ def operand_backward(tokens, i, known):
         else:
             piece = _group(tokens, start, i)
     elif (kind, value) == ("op", "]"):
-        start = _balanced_backward(tokens, i, "[", "]")
+        start = _partner(tokens, i, "]", "[", -1)
         if start is None or start == 0 or tokens[start - 1][0] != "id":
             return None
         piece, start = ("value",), start - 1
