@@ -149,12 +149,15 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) 
         const HWND running = FindRunningMain(0);
         return RunForgetTables(running && AskRunning(running, InstanceRequest::ForgetLearned));
     }
-    // One QJX at a time: a later start brings the running one to the front and ends.
-    const InstanceLock lock;
-    if (!lock.First()) {
-        if (const HWND running = FindRunningMain(kRunningWindowWaitMs))
+    // One QJX at a time: a later start brings the running one to the front and ends. The one holding the
+    // lock may be just starting (no window yet) or just ending (no window any more): wait for either.
+    InstanceLock lock;
+    for (const ULONGLONG start = GetTickCount64(); !lock.First(); lock.TryTake(100)) {
+        if (const HWND running = FindRunningMain(0)) {
             AskRunning(running, InstanceRequest::ComeToFront);
-        return 0;
+            return 0;
+        }
+        if (GetTickCount64() - start >= kRunningWindowWaitMs) return 0;
     }
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);

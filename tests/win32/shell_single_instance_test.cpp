@@ -25,14 +25,39 @@ constexpr wchar_t kLaterStartVariable[] = L"QJX_TEST_LATER_START";
 TEST(InstanceLock, OnlyTheFirstHolderOfTheNameRunsUntilItEnds) {
     const std::wstring name = L"Local\\QJX.test." + std::to_wstring(GetCurrentProcessId()) + L"." +
                               std::to_wstring(GetTickCount64());
+    // Each start is another process: here, another thread (a thread that owns the lock may take it again).
+    auto elsewhere = [&](auto&& what) { std::thread([&] { what(); }).join(); };
     {
         const InstanceLock first(name.c_str());
         EXPECT_TRUE(first.First());
-        const InstanceLock second(name.c_str());
-        EXPECT_FALSE(second.First());
+        elsewhere([&] {
+            InstanceLock second(name.c_str());
+            EXPECT_FALSE(second.First());
+            EXPECT_FALSE(second.TryTake(50)) << "the first still runs";
+        });
     }
-    const InstanceLock afterTheFirstEnded(name.c_str());
-    EXPECT_TRUE(afterTheFirstEnded.First());
+    elsewhere([&] {
+        const InstanceLock afterTheFirstEnded(name.c_str());
+        EXPECT_TRUE(afterTheFirstEnded.First());
+    });
+}
+
+TEST(InstanceLock, ALaterStartTakesOverOnceTheFirstHasEnded) {
+    const std::wstring name = L"Local\\QJX.test.takeover." + std::to_wstring(GetCurrentProcessId());
+    HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    UniqueHandle endedOwner(ended);
+    std::thread first([&] {
+        const InstanceLock lock(name.c_str());
+        EXPECT_TRUE(lock.First());
+        WaitForSingleObject(ended, 5000);
+    });  // the thread ends holding the lock, as a QJX process ends: the lock is abandoned
+    Sleep(100);
+    InstanceLock later(name.c_str());
+    EXPECT_FALSE(later.First());
+    SetEvent(ended);
+    first.join();
+    EXPECT_TRUE(later.TryTake(2000));
+    EXPECT_TRUE(later.First());
 }
 
 struct Request {

@@ -29,12 +29,23 @@ UINT InstanceMessage() {
 }
 
 InstanceLock::InstanceLock(const wchar_t* name) {
-    SetLastError(ERROR_SUCCESS);
     mutex_.reset(CreateMutexW(nullptr, FALSE, name));
     const DWORD error = GetLastError();
     // A QJX started as administrator owns a mutex that a normal start may not open: it is running all the
     // same. Any other failure must not keep QJX from starting.
-    first_ = mutex_ ? error != ERROR_ALREADY_EXISTS : error != ERROR_ACCESS_DENIED;
+    if (!mutex_) first_ = error != ERROR_ACCESS_DENIED;
+    else TryTake(0);
+}
+
+bool InstanceLock::TryTake(DWORD waitMs) {
+    if (!mutex_) {
+        Sleep(waitMs);
+        return first_;
+    }
+    // Abandoned: the QJX that held it has ended without letting go, as every QJX ends.
+    const DWORD result = WaitForSingleObject(mutex_.get(), waitMs);
+    first_ = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+    return first_;
 }
 
 std::wstring ProgramFileName(DWORD processId) {

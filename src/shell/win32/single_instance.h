@@ -28,11 +28,14 @@ enum class InstanceRequest : WPARAM {
 // The message a later start sends, registered by name: the same number in every process of the session.
 UINT InstanceMessage();
 
-// Held for the whole run by the start that came first; the system lets it go when the process ends.
+// Owned for the whole run by the start that came first; the system lets it go when that process ends.
 class InstanceLock {
 public:
     explicit InstanceLock(const wchar_t* name = kInstanceMutexName);
     bool First() const { return first_; }
+    // Waits up to `waitMs` for the QJX holding the lock to end (its window may be gone before its process);
+    // true when this start now holds it.
+    bool TryTake(DWORD waitMs);
 
 private:
     UniqueHandle mutex_;
