@@ -23,6 +23,7 @@
 #include "shell/win32/main_window.h"
 #include "shell/win32/overlay.h"
 #include "shell/win32/settings_store.h"
+#include "shell/win32/single_instance.h"
 #include "table/win32/table_learning_host.h"
 #include "shell/win32/template_capture.h"
 #include "table/win32/template_source.h"
@@ -52,6 +53,7 @@ public:
         events.trackerTick = [this] { TrackerTick(state_, platform_); };
         events.exit = [this] { ExitProgram(); };
         events.otherGdiObjects = [this] { return overlay_.GdiObjects().Live(); };
+        events.anotherStart = [this](WPARAM request, LPARAM sender) { return OnAnotherStart(request, sender); };
         if (!main_.Create(instance_, MainWindowArt{IDI_QJX, IDC_SETTINGS_OPENER, IDB_SKIN}, std::move(events)))
             return 1;
         ShowWindow(main_.Handle(), show);
@@ -85,6 +87,21 @@ private:
         for (const HotkeyDef& key : kAimHotkeys)
             if (!RegisterAimHotkey(context_, main_.Handle(), key.id, key.vk)) taken.push_back(key.vk);
         TellStartup(notices_, state_.MouseHookHandle, taken);
+    }
+
+    // A later start of QJX asks something of this one, which is already running.
+    bool OnAnotherStart(WPARAM request, LPARAM sender) {
+        if (!FromAnotherStart(sender)) return false;
+        switch (static_cast<InstanceRequest>(request)) {
+            case InstanceRequest::ComeToFront:
+                main_.BringToFront();
+                state_.NextMainVisible = kFalse;  // shown now: the next F9 hides it
+                return true;
+            case InstanceRequest::ForgetLearned:
+                learning_.Forget(surfaces_);
+                return true;
+        }
+        return false;
     }
 
     // Each step is attempted even if the one before failed; then the process ends at once, so no
@@ -129,7 +146,21 @@ private:
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) {
     // Saving a template needs none of the windows, the hook or the hotkeys: it runs on its own and ends.
     if (commandLine && HasCaptureTemplateArgument(commandLine)) return RunTemplateCapture(instance);
-    if (commandLine && HasArgument(commandLine, kForgetTablesArgument)) return RunForgetTables();
+    if (commandLine && HasArgument(commandLine, kForgetTablesArgument)) {
+        // A running QJX drops what it learned first, so it cannot write those pictures back once they are gone.
+        const HWND running = FindRunningMain(0);
+        return RunForgetTables(running && AskRunning(running, InstanceRequest::ForgetLearned));
+    }
+    // One QJX at a time: a later start brings the running one to the front and ends. The one holding the
+    // lock may be just starting (no window yet) or just ending (no window any more): wait for either.
+    InstanceLock lock;
+    for (const ULONGLONG start = GetTickCount64(); !lock.First(); lock.TryTake(100)) {
+        if (const HWND running = FindRunningMain(0)) {
+            AskRunning(running, InstanceRequest::ComeToFront);
+            return 0;
+        }
+        if (GetTickCount64() - start >= kRunningWindowWaitMs) return 0;
+    }
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     Application app(instance);

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
+#include "shell/win32/single_instance.h"
+
 namespace qjx::win32 {
 namespace {
 
-constexpr wchar_t kMainClass[] = L"QJX.Main";
+constexpr const wchar_t* kMainClass = kMainWindowClass;
 constexpr wchar_t kPanelClass[] = L"QJX.Panel";
 constexpr UINT_PTR kTrackingTimerId = 1;
 constexpr UINT_PTR kTrackerTimerId = 2;
@@ -179,6 +181,8 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
                                 height, nullptr, nullptr, instance, this);
     if (!form) return false;
     window_.reset(form);
+    anotherStartMessage_ = InstanceMessage();
+    AcceptInstanceMessage(form);
     trackingTimer_.emplace(form, kTrackingTimerId);
     trackerTimer_.emplace(form, kTrackerTimerId);
     if (bigIcon_) SendMessageW(form, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
@@ -482,6 +486,13 @@ void MainWindow::SetTrackerEnabled(bool enabled) {
 
 void MainWindow::SetMainVisible(bool visible) { ShowWindow(window_.get(), visible ? SW_SHOWNA : SW_HIDE); }
 
+void MainWindow::BringToFront() {
+    HWND form = window_.get();
+    if (IsIconic(form)) ShowWindow(form, SW_RESTORE);
+    ShowWindow(form, SW_SHOW);
+    SetForegroundWindow(form);
+}
+
 void MainWindow::ShowGreenWarning() {
     HWND form = window_.get();
     if (IsIconic(form)) ShowWindow(form, SW_RESTORE);
@@ -573,6 +584,9 @@ LRESULT MainWindow::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         case kLiveObjectsMessage:
             return LiveObjects(wp);
         default:
+            // A registered message has no fixed number to put in a case.
+            if (msg == anotherStartMessage_ && msg != 0)
+                return events_.anotherStart && events_.anotherStart(wp, lp) ? 1 : 0;
             return DefWindowProcW(hwnd, msg, wp, lp);
     }
 }

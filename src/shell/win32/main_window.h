@@ -62,6 +62,8 @@ UINT WindowDpi(HWND window);
 // Diagnostics for the reliability tests, harmless to players: sent to the main window, it answers the live
 // count of GDI objects the program holds (wParam 0) or of its windows and icons (wParam 1).
 inline constexpr UINT kLiveObjectsMessage = WM_APP + 0x51;
+// The main window's class: a later start of QJX finds the running one by it.
+inline constexpr wchar_t kMainWindowClass[] = L"QJX.Main";
 
 inline constexpr UINT kTrackingIntervalMs = 2000;
 inline constexpr UINT kTrackerIntervalMs = 500;
@@ -73,6 +75,8 @@ public:
         std::function<void()> trackerTick;   // every 0.5 s while enabled
         std::function<void()> exit;          // the exit area and every other close
         std::function<long()> otherGdiObjects;  // live GDI objects held outside the main window (the overlay)
+        // A later start of QJX asks something of this one (request, the asking process's id); true when done.
+        std::function<bool(WPARAM, LPARAM)> anotherStart;
     };
 
     explicit MainWindow(const SettingsStore& store) : store_(store) {}
@@ -100,6 +104,8 @@ public:
     }
     bool TrackerRunning() const { return trackerTimer_ && trackerTimer_->Running(); }
     const UiScale& Scale() const { return scale_; }
+    // Shown, restored if minimised, and put in front of the other windows.
+    void BringToFront();
 
     // Shell
     void SetStatus(const std::wstring& text) override;
@@ -160,6 +166,7 @@ private:
     const SettingsStore& store_;
     HINSTANCE instance_ = nullptr;
     Events events_;
+    UINT anotherStartMessage_ = 0;
     UniqueFont font_;
     UniqueFont hintFont_;
     UniqueBitmap skin_;

@@ -155,13 +155,28 @@ void TableLearningHost::AfterTrackingTick(const AimState& state, Platform& platf
     if (result.step.removeStored) RemoveLearnedTable(folder_, *result.key);
 }
 
-int RunForgetTables() {
+void TableLearningHost::Forget(Surfaces& surfaces) {
+    // The base pictures are no learning of ours: they stay, and the locator goes back to them.
+    std::vector<std::pair<LearnKey, Image>> bases;
+    for (const LearnKey& key : learning_.Keys())
+        if (const Image* base = learning_.Base(key)) bases.emplace_back(key, *base);
+    const std::vector<LearnKey> keys = learning_.Keys();
+    learning_.Clear();
+    for (auto& [key, base] : bases) learning_.UseBase(key, std::move(base));
+    for (const LearnKey& key : keys) {
+        if (NativeLearnKey(key.kind) != key) scaled_.Refresh(key);
+        else if (const Image* base = learning_.Base(key)) surfaces.templates[key.kind] = *base;
+    }
+}
+
+int RunForgetTables(bool runningForgot) {
     const int deleted = ForgetLearnedTables(LearnedTablesFolder());
     const bool ok = deleted >= 0;
-    const std::wstring text = !ok            ? L"有学到的球桌图片无法删除，请关闭瞄准器后再试一次。"
-                              : deleted == 0 ? L"没有学到的球桌图片。"
-                                             : L"已删除学到的球桌图片：" + std::to_wstring(deleted) +
-                                                   L" 个。\n瞄准器将在游戏中重新学习球桌。";
+    std::wstring text = !ok            ? L"有学到的球桌图片无法删除，请关闭瞄准器后再试一次。"
+                        : deleted == 0 ? L"没有学到的球桌图片。"
+                                       : L"已删除学到的球桌图片：" + std::to_wstring(deleted) +
+                                             L" 个。\n瞄准器将在游戏中重新学习球桌。";
+    if (ok && runningForgot) text += L"\n正在运行的瞄准器也已忘记学到的球桌。";
     MessageBoxW(nullptr, text.c_str(), L"QJX", MB_OK | (ok ? MB_ICONINFORMATION : MB_ICONWARNING));
     return ok ? 0 : 1;
 }

@@ -41,8 +41,9 @@ bool CoveredAbove(DWORD gameProcess, const Rect& gameRect, const Rect& area, HWN
 std::vector<Rect> WindowsAbove(DWORD gameProcess, const Rect& gameRect, const Rect& area, HWND ignore);
 
 // QJX.exe --forget-tables: deletes the learned pictures, says so in a box titled "QJX" and ends.
+// `runningForgot`: a running QJX has already dropped what it learned, and the box says so too.
 // Returns the exit code: 0 when nothing is left, 1 otherwise.
-int RunForgetTables();
+int RunForgetTables(bool runningForgot = false);
 
 class TableLearningHost {
 public:
@@ -58,6 +59,10 @@ public:
     // leave it out of copies, the tick is skipped: the copy would take the overlay off the screen, a flicker.
     void AfterTrackingTick(const AimState& state, Platform& platform, ScreenCapture& capture, HWND overlay,
                            OverlayPixels* drawings = nullptr);
+
+    // Drops everything learned and puts the built-in or captured pictures back in use; nothing learned
+    // before is written again (QJX.exe --forget-tables beside a running QJX).
+    void Forget(Surfaces& surfaces);
 
     const TableLearning& Learning() const { return learning_; }
     // The learned pictures of stretched game windows, for the locator.

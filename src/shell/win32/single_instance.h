@@ -1,0 +1,67 @@
+#pragma once
+// One QJX at a time. The first start holds a named mutex for its whole run; a later start of the aim
+// assistant finds the running one's main window, asks it to come to the front and ends. A later
+// `--forget-tables` asks it to drop what it learned before the files go.
+#include <windows.h>
+// winbase.h still defines Yield() as an empty macro from 16-bit Windows; it would erase MessagePump::Yield.
+#undef Yield
+
+#include <string>
+
+#include "platform/win32/handles.h"
+
+namespace qjx::win32 {
+
+// In the session's namespace: another user's session runs its own QJX.
+inline constexpr wchar_t kInstanceMutexName[] = L"Local\\QJX.Running";
+inline constexpr wchar_t kInstanceMessageName[] = L"QJX.AnotherStart";
+// How long a later start waits for the first one's window: a double click too many starts both at once.
+inline constexpr DWORD kRunningWindowWaitMs = 5000;
+inline constexpr DWORD kRunningAnswerWaitMs = 5000;
+
+// What a later start asks of the running QJX: the message's wParam. Its lParam is the asking process's id.
+enum class InstanceRequest : WPARAM {
+    ComeToFront = 1,
+    ForgetLearned = 2,
+};
+
+// The message a later start sends, registered by name: the same number in every process of the session.
+UINT InstanceMessage();
+
+// Owned for the whole run by the start that came first; the system lets it go when that process ends.
+class InstanceLock {
+public:
+    explicit InstanceLock(const wchar_t* name = kInstanceMutexName);
+    bool First() const { return first_; }
+    // Waits up to `waitMs` for the QJX holding the lock to end (its window may be gone before its process);
+    // true when this start now holds it.
+    bool TryTake(DWORD waitMs);
+
+private:
+    UniqueHandle mutex_;
+    bool first_ = false;
+};
+
+// The file name of the program a process runs ("QJX.exe"), or empty when the system does not tell.
+std::wstring ProgramFileName(DWORD processId);
+
+// The main window (class "QJX.Main", titled "QJX") of another process running the same program as this
+// one, waiting up to `waitMs` for it to appear; null when there is none.
+HWND FindRunningMain(DWORD waitMs);
+
+// Asks the QJX of `window` to do `request` and waits until it has (at most `waitMs`). True when it answered
+// that it did. Gives that process the right to take the foreground first: this start has it, as the
+// program the player just started, and the running one needs it to come to the front.
+bool AskRunning(HWND window, InstanceRequest request, DWORD waitMs = kRunningAnswerWaitMs);
+
+// In the running QJX, handling InstanceMessage(): true when the message was sent (not posted) from another
+// thread and names, as its sender, another process of this session running the same program. Win32 tells
+// a window nothing more of who sent it a message; whatever passes this can only show or hide QJX's window
+// and make it learn the table again.
+bool FromAnotherStart(LPARAM senderProcess);
+
+// Lets a later start with lower rights (QJX running as administrator, started again normally) reach
+// `window` with InstanceMessage(): the system drops such messages otherwise.
+void AcceptInstanceMessage(HWND window);
+
+}  // namespace qjx::win32
