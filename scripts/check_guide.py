@@ -31,14 +31,9 @@ ROOT = Path(__file__).resolve().parents[1]
 GUIDE = ROOT / "docs" / "使用说明.md"
 SOURCES = ROOT / "src"
 
-# Texts other branches add to the program while this guide is written: the whole-table option's check
-# box, its notice and the label beside the chosen contact point. They stand here only until those
-# branches are merged; remove each once the sources show it.
-PENDING = {
-    "看全台选袋",
-    "提示：没有进球路线",
-    "28° ±1.4°",
-}
+# Texts the guide may describe before the program shows them (work in progress on another branch); empty
+# whenever the guide and the program are in step.
+PENDING = set()
 
 MARK = re.compile(r"「([^「」]*)」")
 
