@@ -35,8 +35,15 @@ void DrawReboundLines(const AimState& s, Overlay& overlay) {
     overlay.Line(F(px), F(py), F(bx), F(by), kAimMagenta);
 }
 
+// Puts the cursor at (x, y) unless the tick found it resting there already: moving the real cursor costs
+// a round trip to the window system on every tick of a resting aim.
+void PlaceCursor(const AimState& s, Cursor& cursor, int x, int y) {
+    if (s.CursorPos.x == x && s.CursorPos.y == y) return;
+    cursor.MoveTo(x, y);
+}
+
 void PlaceCursorOnContact(const AimState& s, Cursor& cursor, int n) {
-    cursor.MoveTo(Add16(s.GhostX[n], s.GameLeft, s.AimPointX), Add16(s.GhostY[n], s.GameTop, s.AimPointY));
+    PlaceCursor(s, cursor, Add16(s.GhostX[n], s.GameLeft, s.AimPointX), Add16(s.GhostY[n], s.GameTop, s.AimPointY));
 }
 
 void ReAim(AimState& s, Platform& p, float r, std::int32_t cx, std::int32_t cy) {
@@ -137,7 +144,8 @@ void TrackerTick(AimState& s, Platform& p) {
         if (contact && Distance(cursor.x, cursor.y, std::int64_t{contact->x} + s.GameLeft,
                                 std::int64_t{contact->y} + s.GameTop) < r) {
             if (p.options.PlaceCursor())
-                p.cursor.MoveTo(Add16(contact->x, s.GameLeft, s.AimPointX), Add16(contact->y, s.GameTop, s.AimPointY));
+                PlaceCursor(s, p.cursor, Add16(contact->x, s.GameLeft, s.AimPointX),
+                            Add16(contact->y, s.GameTop, s.AimPointY));
             s.Pocket0X = std::int16_t(contact->x);
             s.Pocket0Y = std::int16_t(contact->y);
         }

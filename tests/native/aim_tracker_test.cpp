@@ -219,6 +219,38 @@ TEST_F(Tracker, ReAimDrawsInOrderAndPlacesTheCursor) {
     EXPECT_EQ(w.cursor.moves, (std::vector<Point>{{320 + 100 + 2, 210 + 50 - 1}}));
 }
 
+// A cursor the tick finds resting on the contact point (offset included) is not placed there again; one a
+// pixel away on either axis still is, by the re-aim and then by the snap.
+TEST_F(Tracker, ACursorAlreadyOnTheContactPointIsNotMovedAgain) {
+    struct Case {
+        int cursorX, cursorY;
+        bool moved;
+    };
+    for (const Case c : {Case{322, 209, false}, Case{323, 209, true}, Case{322, 208, true}}) {
+        SCOPED_TRACE(testing::Message() << c.cursorX << "," << c.cursorY);
+        s.AimShown = kTrue;
+        s.BestPocket = 6;
+        for (int i = 2; i <= 5; ++i) Ghost(i, 500 + i, 100 + i);
+        Ghost(0, 9, 8);
+        Ghost(1, 320, 210);
+        s.AimPointX = 2;
+        s.AimPointY = -1;
+        w.cursor.moves.clear();
+        CursorAt(c.cursorX, c.cursorY);
+
+        Tick();
+
+        EXPECT_EQ(s.BestPocket, 1);
+        EXPECT_EQ(s.Pocket0X, 320);
+        EXPECT_EQ(s.Pocket0Y, 210);
+        if (c.moved)
+            EXPECT_EQ(w.cursor.moves, (std::vector<Point>(2, Point{320 + 100 + 2, 210 + 50 - 1})));
+        else
+            EXPECT_TRUE(w.cursor.moves.empty());
+        EXPECT_EQ(w.cursor.position, (Point{420 + 2, 260 - 1}));
+    }
+}
+
 TEST_F(Tracker, CheckBoxesGateDrawingAndCursor) {
     CursorAt(300, 210);
     Ghost(1, 320, 210);

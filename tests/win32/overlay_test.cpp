@@ -203,6 +203,60 @@ TEST_F(OverlayTest, DrawingsBeforeThePendingPaintStillReachTheScreen) {
     EXPECT_TRUE(ScreenShows(330, 200, kBeneath));
 }
 
+// A clear repaints only where the surface may still show a drawing: an empty overlay cleared every tick
+// asks for no repaint at all, yet a drawing painted long ago still leaves the screen.
+TEST_F(OverlayTest, ClearRepaintsOnlyWhereADrawingMayStillShow) {
+    overlay.Show();
+    overlay.Clear();
+    Pump();
+    RECT pending{};
+    overlay.Clear();
+    EXPECT_FALSE(GetUpdateRect(overlay.Handle(), &pending, FALSE));
+
+    overlay.Line(10.0f, 40.0f, 100.0f, 40.0f, kRed);
+    ASSERT_TRUE(ScreenShows(50, 40, kRed));
+    overlay.Clear();
+    ASSERT_TRUE(GetUpdateRect(overlay.Handle(), &pending, FALSE));
+    EXPECT_LE(pending.left, 10);
+    EXPECT_GE(pending.right, 101);
+    EXPECT_LE(pending.top, 40);
+    EXPECT_GE(pending.bottom, 41);
+    EXPECT_LT(pending.bottom - pending.top, 300);  // not the whole window
+    EXPECT_TRUE(ScreenShows(50, 40, kBeneath));
+    EXPECT_TRUE(ScreenShows(300, 200, kBeneath));
+}
+
+// A frame drawn again exactly as it is shown is not painted again; any frame that differs is, and a
+// move or show paints in full whatever the image holds.
+TEST_F(OverlayTest, AFrameDrawnAgainUnchangedIsNotPaintedAgain) {
+    auto frame = [&](float y) {
+        overlay.Clear();
+        overlay.Line(10.0f, y, 100.0f, y, kRed);
+        overlay.Circle(300.0f, 200.0f, 20.0f, kRed);
+    };
+    overlay.Show();
+    frame(40.0f);
+    ASSERT_TRUE(ScreenShows(50, 40, kRed));
+    qjx::test::PumpFor(100);
+    const long painted = overlay.SurfacePaints();
+
+    frame(40.0f);
+    qjx::test::PumpFor(100);
+    EXPECT_EQ(overlay.SurfacePaints(), painted);
+    EXPECT_TRUE(ScreenShows(50, 40, kRed));
+    EXPECT_TRUE(ScreenShows(320, 200, kRed));
+
+    frame(41.0f);  // one pixel lower
+    ASSERT_TRUE(ScreenShows(50, 41, kRed));
+    EXPECT_TRUE(ScreenShows(50, 40, kBeneath));
+    EXPECT_GT(overlay.SurfacePaints(), painted);
+
+    overlay.Place(kLeft + 10, kTop, 400, 300);  // moved: painted anew even though the frame is the same
+    frame(41.0f);
+    ASSERT_TRUE(ScreenShows(60, 41, kRed));
+    EXPECT_TRUE(ScreenShows(330, 200, kRed));
+}
+
 // Show leaves a window that is already visible and on top alone, so it must notice when it is not.
 TEST_F(OverlayTest, ShowRaisesItAgainAboveOtherTopmostWindowsAndAfterHiding) {
     overlay.Show();

@@ -175,11 +175,13 @@ LRESULT OverlayWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
         case WM_ERASEBKGND:
             return 1;  // the paint covers everything from the image; erasing first would only flicker
         case WM_SIZE:
+            surfaceKept_ = false;
             SyncImageToWindow();
             return 0;
         case WM_WINDOWPOSCHANGED:
             // A move, resize or show may change what the window system still has to paint: trust nothing.
             invalid_ = RECT{};
+            surfaceKept_ = false;
             PositionChanged();
             return DefWindowProcW(window_.get(), message, wParam, lParam);
         case WM_NCHITTEST:
@@ -200,8 +202,13 @@ void OverlayWindow::Paint() noexcept {
     PAINTSTRUCT ps;
     HDC target = BeginPaint(window_.get(), &ps);
     invalid_ = RECT{};  // BeginPaint has validated all that was waiting
-    if (target) {
+    // A frame drawn again just as it is shown (an aim re-drawn on every tick) needs no paint: each one
+    // makes the window system update the whole layered window's colour-keyed shape.
+    const bool unchanged = surfaceKept_ && SurfaceShowsImage(ps.rcPaint);
+    surfaceKept_ = true;
+    if (target && !unchanged) {
         const RECT& r = ps.rcPaint;
+        ++surfacePaints_;
         FillRect(target, &r, keyBrush_.get());  // anything beyond the image stays transparent
         if (bitmap_) {
             const int right = std::min<int>(r.right, imageWidth_), bottom = std::min<int>(r.bottom, imageHeight_);
@@ -223,6 +230,7 @@ void OverlayWindow::ResizeImage(int width, int height) noexcept {
     height = std::max(height, 0);
     if (width == imageWidth_ && height == imageHeight_) return;
     if (!dc_) return;
+    surfaceKept_ = false;
     GdiFlush();  // drawings still queued must land in the old image before it is copied
 
     UniqueBitmap bitmap;
@@ -303,7 +311,15 @@ void OverlayWindow::Clear() {
     const RECT drawn = Clip(drawn_, imageWidth_, imageHeight_);
     if (bitmap_ && !IsEmpty(drawn)) FillRect(dc_.get(), &drawn, keyBrush_.get());
     drawn_ = RECT{};
-    Invalidate();
+    // Outside what was drawn and what the surface is known to show, surface and image both hold the key
+    // colour: repainting there changes nothing, and a repaint of the whole window every tick is not free.
+    if (!PaintTracked()) {
+        Invalidate();
+        return;
+    }
+    RECT stale{};
+    UnionRect(&stale, &paintedBounds_, &drawn);
+    Invalidate(stale);
 }
 
 void OverlayWindow::Drew(const RECT& touched) noexcept {
@@ -421,6 +437,21 @@ void OverlayWindow::PurgeLingering() noexcept {
 // changed from a drawn colour has left the surface, but the screen may show it a moment longer.
 bool OverlayWindow::PaintTracked() const noexcept {
     return !painted_.empty() && painted_.size() == std::size_t(imageWidth_) * std::size_t(imageHeight_);
+}
+
+// Whether painting `paint` (client coordinates) would leave the surface as it is.
+bool OverlayWindow::SurfaceShowsImage(const RECT& paint) const noexcept {
+    if (!bits_ || !PaintTracked() || paint.left < 0 || paint.top < 0 || paint.right > imageWidth_ ||
+        paint.bottom > imageHeight_)
+        return false;
+    GdiFlush();
+    for (int y = paint.top; y < paint.bottom; ++y) {
+        const std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
+        const std::uint32_t* image = bits_ + std::size_t(y) * imageWidth_;
+        for (int x = paint.left; x < paint.right; ++x)
+            if (surface[x] != (image[x] & kRgbMask)) return false;
+    }
+    return true;
 }
 
 void OverlayWindow::Repainted(const RECT& paint) noexcept {

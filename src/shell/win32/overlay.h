@@ -47,6 +47,9 @@ public:
         long Live() const { return created - freed; }
     };
     GdiTally GdiObjects() const { return tally_; }
+    // Paints that put the image on the surface; a paint asked for where the surface already shows the
+    // image leaves it alone and is not counted.
+    long SurfacePaints() const { return surfacePaints_; }
 
     // OverlayPixels
     bool LeftOutOfCopies() const override { return excluded_; }
@@ -83,6 +86,7 @@ private:
     // Screen-side bookkeeping: what the surface shows, and what has just left it.
     void Repainted(const RECT& paint) noexcept;
     bool PaintTracked() const noexcept;
+    bool SurfaceShowsImage(const RECT& paint) const noexcept;
     void PositionChanged() noexcept;
     void PaintedToLingering() noexcept;
     void AddLingering(int x, int y, std::uint32_t pixel) noexcept;
@@ -109,6 +113,9 @@ private:
     RECT drawn_{};    // holds every pixel drawn since the last clear; the rest of the image is the key colour
     RECT invalid_{};  // a part of the window known to be waiting for its paint
     GdiTally tally_;
+    long surfacePaints_ = 0;
+    // No move, resize or show since the last paint: the surface holds exactly what was painted.
+    bool surfaceKept_ = false;
 
     // The surface as last painted, one pixel per image pixel (BGRA memory values, alpha cleared), and the
     // client rectangle that holds every pixel of it that is not the key colour.
