@@ -35,6 +35,15 @@ double SolveTarget(AimState& state, int i, Point ballScreen) {
     return d;
 }
 
+// The ball found becomes the aim's ball, the one before it the previous ball (the rebound lines use both).
+void TakeBall(AimState& state, Point windowBall) {
+    state.PrevBallX = state.BallX;
+    state.PrevBallY = state.BallY;
+    state.BallX = windowBall.x;
+    state.BallY = windowBall.y;
+    state.AimShown = kTrue;
+}
+
 }  // namespace
 
 void ComputeAim(AimState& state, Platform& platform) {
@@ -50,21 +59,18 @@ void ComputeAim(AimState& state, Platform& platform) {
         return;
     }
 
+    const Point windowBall{std::int32_t(std::int64_t(ball.x) - state.GameLeft),
+                           std::int32_t(std::int64_t(ball.y) - state.GameTop)};
+
     // Each new aim starts without the last one's advice; with the whole-table choice it takes a new map.
     if (platform.tableAim) ForgetTableAim(platform, *platform.tableAim);
     if (TableAim* table = TableAimInUse(platform)) {
-        const Point windowBall{std::int32_t(std::int64_t(ball.x) - state.GameLeft),
-                               std::int32_t(std::int64_t(ball.y) - state.GameTop)};
         switch (StartTableAim(state, platform, *table, windowBall)) {
             case TableAimStart::Nothing: return;
             case TableAimStart::Nearest: break;
             case TableAimStart::Advised:
                 platform.overlay.Clear();
-                state.PrevBallX = state.BallX;
-                state.PrevBallY = state.BallY;
-                state.BallX = windowBall.x;
-                state.BallY = windowBall.y;
-                state.AimShown = kTrue;
+                TakeBall(state, windowBall);
                 for (int i = 0; i < kTargets; ++i) SolveTarget(state, i, ball);
                 state.PocketIndex = kTargets;
                 ShowTableAim(state, platform, *table);
@@ -77,12 +83,7 @@ void ComputeAim(AimState& state, Platform& platform) {
     if (platform.options.DrawGuides())
         overlay.Circle(float(std::int64_t(ball.x) - state.GameLeft), float(std::int64_t(ball.y) - state.GameTop),
                        state.BallRadius, kAimRed);
-
-    state.PrevBallX = state.BallX;
-    state.PrevBallY = state.BallY;
-    state.BallX = std::int32_t(std::int64_t(ball.x) - state.GameLeft);
-    state.BallY = std::int32_t(std::int64_t(ball.y) - state.GameTop);
-    state.AimShown = kTrue;
+    TakeBall(state, windowBall);
 
     double bestDistance = 10000.0;
     std::int16_t best = 0;
