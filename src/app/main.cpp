@@ -47,11 +47,13 @@ public:
         MainWindow::Events events;
         events.trackingTick = [this] {
             TrackingTick(state_, platform_);
-            learning_.AfterTrackingTick(state_, platform_, overlayFreeScreen_, overlay_.Handle(), &overlay_);
+            learning_.AfterTrackingTick(state_, platform_, overlayFreeScreen_, screen_.ScreenBounds(), overlay_.Handle(),
+                                        &overlay_);
             TellLearning(&notices_, learning_.Learning(), state_, surfaces_, main_.TrackerRunning());
         };
         events.trackerTick = [this] { TrackerTick(state_, platform_); };
         events.exit = [this] { ExitProgram(); };
+        events.displayChanged = [this] { screen_.ForgetScreenBounds(); };
         events.otherGdiObjects = [this] { return overlay_.GdiObjects().Live(); };
         events.anotherStart = [this](WPARAM request, LPARAM sender) { return OnAnotherStart(request, sender); };
         if (!main_.Create(instance_, MainWindowArt{IDI_QJX, IDC_SETTINGS_OPENER, IDB_SKIN}, std::move(events)))

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win32/desktop.h"
+
 namespace qjx::win32 {
 namespace {
 
@@ -37,32 +39,21 @@ bool Win32ScreenCapture::Reserve(int width, int height) {
     return true;
 }
 
+Rect Win32ScreenCapture::ScreenBounds() {
+    if (!bounds_) bounds_ = VirtualScreen();
+    return *bounds_;
+}
+
 bool Win32ScreenCapture::Capture(const Rect& r, Image& into) {
     const std::int64_t w64 = std::int64_t(r.right) - r.left, h64 = std::int64_t(r.bottom) - r.top;
     if (w64 <= 0 || h64 <= 0 || w64 > kMaxSide || h64 > kMaxSide) return false;
     const int w = int(w64), h = int(h64);
     if (!Reserve(w, h)) return false;
-
-    // The blit leaves what lies off the screen untouched; cleared first, those pixels read black.
-    GdiFlush();
-    for (int y = 0; y < h; ++y) std::memset(bits_ + std::size_t(y) * width_, 0, std::size_t(w) * 4);
-    // Only the part on the screen is blitted: a source rectangle reaching past the screen's edge is
-    // not clipped alike by every system (some copy nothing at all).
-    const std::int64_t screenLeft = GetSystemMetrics(SM_XVIRTUALSCREEN), screenTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
-    const std::int64_t screenRight = screenLeft + GetSystemMetrics(SM_CXVIRTUALSCREEN);
-    const std::int64_t screenBottom = screenTop + GetSystemMetrics(SM_CYVIRTUALSCREEN);
-    const std::int64_t left = std::max<std::int64_t>(r.left, screenLeft), top = std::max<std::int64_t>(r.top, screenTop);
-    const std::int64_t right = std::min<std::int64_t>(r.right, screenRight);
-    const std::int64_t bottom = std::min<std::int64_t>(r.bottom, screenBottom);
-    if (right > left && bottom > top) {
-        WindowDc screen(nullptr);
-        if (!screen) return false;
-        // No CAPTUREBLT: layered windows (our own overlay) stay out of the copy, and the cursor never flickers.
-        if (!BitBlt(dc_.get(), int(left - r.left), int(top - r.top), int(right - left), int(bottom - top), screen.get(),
-                    int(left), int(top), SRCCOPY))
-            return false;
+    if (!CopyOnce(r, w, h)) {
+        // The displays may have changed since their bounds were read: once more with fresh ones.
+        ForgetScreenBounds();
+        if (!CopyOnce(r, w, h)) return false;
     }
-    GdiFlush();  // GDI may batch the blit: the memory is read only after it has landed
 
     if (into.width != w || into.height != h || into.pixels.size() != std::size_t(w) * h) into = Image(w, h);
     for (int y = 0; y < h; ++y) {
@@ -73,6 +64,28 @@ bool Win32ScreenCapture::Capture(const Rect& r, Image& into) {
             out[x] = ((bgra & 0xFFu) << 16) | (bgra & 0xFF00u) | ((bgra >> 16) & 0xFFu);
         }
     }
+    return true;
+}
+
+bool Win32ScreenCapture::CopyOnce(const Rect& r, int w, int h) {
+    // The blit leaves what lies off the screen untouched; cleared first, those pixels read black.
+    GdiFlush();
+    for (int y = 0; y < h; ++y) std::memset(bits_ + std::size_t(y) * width_, 0, std::size_t(w) * 4);
+    // Only the part on the screen is blitted: a source rectangle reaching past the screen's edge is
+    // not clipped alike by every system (some copy nothing at all).
+    const Rect screen = ScreenBounds();
+    const std::int64_t left = std::max<std::int64_t>(r.left, screen.left), top = std::max<std::int64_t>(r.top, screen.top);
+    const std::int64_t right = std::min<std::int64_t>(r.right, screen.right);
+    const std::int64_t bottom = std::min<std::int64_t>(r.bottom, screen.bottom);
+    if (right > left && bottom > top) {
+        WindowDc screenDc(nullptr);
+        if (!screenDc) return false;
+        // No CAPTUREBLT: layered windows (our own overlay) stay out of the copy, and the cursor never flickers.
+        if (!BitBlt(dc_.get(), int(left - r.left), int(top - r.top), int(right - left), int(bottom - top),
+                    screenDc.get(), int(left), int(top), SRCCOPY))
+            return false;
+    }
+    GdiFlush();  // GDI may batch the blit: the memory is read only after it has landed
     return true;
 }
 

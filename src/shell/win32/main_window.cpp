@@ -581,6 +581,9 @@ LRESULT MainWindow::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                              suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
             return 0;
         }
+        case WM_DISPLAYCHANGE:  // sent to every top-level window, shown or not
+            Fire(events_.displayChanged);
+            return 0;
         case kLiveObjectsMessage:
             return LiveObjects(wp);
         default:

@@ -77,6 +77,7 @@ public:
         std::function<long()> otherGdiObjects;  // live GDI objects held outside the main window (the overlay)
         // A later start of QJX asks something of this one (request, the asking process's id); true when done.
         std::function<bool(WPARAM, LPARAM)> anotherStart;
+        std::function<void()> displayChanged;  // a display was added, removed, moved or resized
     };
 
     explicit MainWindow(const SettingsStore& store) : store_(store) {}

@@ -140,8 +140,8 @@ void TableLearningHost::Load(Surfaces& surfaces) {
 }
 
 void TableLearningHost::AfterTrackingTick(const AimState& state, Platform& platform, ScreenCapture& capture,
-                                          HWND overlay, OverlayPixels* drawings) {
-    const auto plan = PlanSample(learning_, state, platform, VirtualScreen());
+                                          const Rect& screen, HWND overlay, OverlayPixels* drawings) {
+    const auto plan = PlanSample(learning_, state, platform, screen);
     if (!plan) return;
     if (drawings && !drawings->LeftOutOfCopies() &&
         drawings->PresenceIn(plan->screenRect) == OverlayPixels::Presence::Shown)

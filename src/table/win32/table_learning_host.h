@@ -57,8 +57,9 @@ public:
     // the parts other windows (but `overlay`) cover; writes what was learned and removes a stored picture
     // that is wrong or not needed. While the overlay shows drawings over the table and the system does not
     // leave it out of copies, the tick is skipped: the copy would take the overlay off the screen, a flicker.
-    void AfterTrackingTick(const AimState& state, Platform& platform, ScreenCapture& capture, HWND overlay,
-                           OverlayPixels* drawings = nullptr);
+    // `screen` is the virtual screen's bounds, which the table must lie within.
+    void AfterTrackingTick(const AimState& state, Platform& platform, ScreenCapture& capture, const Rect& screen,
+                           HWND overlay, OverlayPixels* drawings = nullptr);
 
     // Drops everything learned and puts the built-in or captured pictures back in use; nothing learned
     // before is written again (QJX.exe --forget-tables beside a running QJX).
