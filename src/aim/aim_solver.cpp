@@ -47,12 +47,17 @@ void TakeBall(AimState& state, Point windowBall) {
 }  // namespace
 
 void ComputeAim(AimState& state, Platform& platform) {
+    if (state.AimRunning || !AimableKind(state.TableKind)) return;
+    ComputeAimAt(state, platform, platform.cursor.Position());
+}
+
+void ComputeAimAt(AimState& state, Platform& platform, Point cursor) {
     // A trigger handled in one of the locate's yields would start a locate inside the running one.
     if (state.AimRunning) return;
     AimRunningGuard running(state);
 
     if (!AimableKind(state.TableKind)) return;
-    state.CursorPos = platform.cursor.Position();
+    state.CursorPos = cursor;
     const Point ball = LocateBall(state, platform, state.CursorPos);
     if (!state.BallFound) {
         if (platform.tableAim) platform.tableAim->restingOnCue = false;

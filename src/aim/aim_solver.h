@@ -7,6 +7,9 @@
 namespace qjx {
 
 void ComputeAim(AimState& state, Platform& platform);
+// The same for a cursor position the caller has just read: reading it again costs a round trip to the
+// window system and tells nothing new.
+void ComputeAimAt(AimState& state, Platform& platform, Point cursor);
 void ClearAim(AimState& state, Platform& platform);
 
 }  // namespace qjx

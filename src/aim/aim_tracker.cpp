@@ -123,7 +123,7 @@ void TrackerTick(AimState& s, Platform& p) {
     if (!(fx > left && fx < right && fy > top && fy < bottom)) return;
 
     if (p.options.Trigger() == TriggerMode::Automatic && s.AimShown == 0) {
-        ComputeAim(s, p);
+        ComputeAimAt(s, p, cursor);
         return;
     }
 

@@ -399,6 +399,7 @@ TEST_F(Tracker, AutomaticModeAimsOnlyWhileNoAimIsShown) {
     CursorAt(302, 203);
     Tick();
     EXPECT_EQ(w.desktop.captures, 1);
+    EXPECT_EQ(w.cursor.reads, 1) << "the look under the cursor reads it once a tick";
     EXPECT_TRUE(s.AimShown);
     EXPECT_EQ(s.BallX, 300);
     EXPECT_EQ(s.BallY, 200);

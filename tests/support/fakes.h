@@ -121,7 +121,11 @@ class Cursor : public qjx::Cursor {
 public:
     Point position;
     std::vector<Point> moves;
-    Point Position() override { return position; }
+    int reads = 0;
+    Point Position() override {
+        ++reads;
+        return position;
+    }
     void MoveTo(int x, int y) override {
         position = {x, y};
         moves.push_back(position);
