@@ -255,7 +255,9 @@ TEST(TableLearner, PixelsUnderACoveringWindowAreLeftOutAndTheRestIsLearned) {
                 << "the covering window taken for the table, picture " << i;
         }
         EXPECT_EQ(learner.Ready(), c.ready);
-        if (c.name == cases[0].name) EXPECT_EQ(readyAfter, kLearnMinCount) << "no later than uncovered";
+        if (c.name == cases[0].name) {
+            EXPECT_EQ(readyAfter, kLearnMinCount) << "no later than uncovered";
+        }
         const Image learned = learner.Picture(&before);
         int wrongOutside = 0, wrongInside = 0;
         for (int y = kArea.top; y < kArea.bottom; ++y)

@@ -331,7 +331,9 @@ TEST(TableLearning, AStoredLearnedPictureTheScreenContradictsIsDroppedAndItsFile
         for (Colour& c : changed.pixels) c ^= 0x000100;
         const auto step = learning.Add(kind, changed);
         if (step.removeStored) dropped = i;
-        if (i < kLearnDisagreeSamples) EXPECT_EQ(learning.Notice(key).rfind(L"提示：正在学习球桌 ", 0), 0u);
+        if (i < kLearnDisagreeSamples) {
+            EXPECT_EQ(learning.Notice(key).rfind(L"提示：正在学习球桌 ", 0), 0u);
+        }
     }
     EXPECT_EQ(dropped, kLearnDisagreeSamples);
     EXPECT_FALSE(learning.InUse(key)) << "the base meanwhile";
