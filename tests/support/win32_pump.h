@@ -20,6 +20,15 @@ inline void Pump() {
     }
 }
 
+// Handles only the posted messages queued now (what a window asked of itself for later), no paint.
+inline void PumpPosted() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
 // Pumps for about `milliseconds`, whatever arrives: low-level hooks, for one, run through this loop.
 inline void PumpFor(int milliseconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);

@@ -117,6 +117,7 @@ TEST_F(OverlayFreeScreenTest, ACopyFarFromTheDrawingsIsAPlainCopy) {
 TEST_F(OverlayFreeScreenTest, PixelsJustClearedAreNotRead) {
     DrawAim(200, 150);
     overlay.Clear();
+    qjx::test::PumpPosted();         // the frame after the clear ends: nothing drawn
     UpdateWindow(overlay.Handle());  // the cleared picture is on the surface; the screen may lag behind
     const auto before = screen.counts();
     Image copy;

@@ -216,6 +216,7 @@ TEST_F(OverlayTest, ClearRepaintsOnlyWhereADrawingMayStillShow) {
     overlay.Line(10.0f, 40.0f, 100.0f, 40.0f, kRed);
     ASSERT_TRUE(ScreenShows(50, 40, kRed));
     overlay.Clear();
+    qjx::test::PumpPosted();  // the frame after a clear is over once the thread is back at its messages
     ASSERT_TRUE(GetUpdateRect(overlay.Handle(), &pending, FALSE));
     EXPECT_LE(pending.left, 10);
     EXPECT_GE(pending.right, 101);
@@ -255,6 +256,65 @@ TEST_F(OverlayTest, AFrameDrawnAgainUnchangedIsNotPaintedAgain) {
     frame(41.0f);
     ASSERT_TRUE(ScreenShows(60, 41, kRed));
     EXPECT_TRUE(ScreenShows(330, 200, kRed));
+}
+
+// The next frame is compared with the one in the image as it is drawn: the same frame again asks for no
+// paint at all; one that ends short, or differs part-way, leaves exactly its own shapes on the screen.
+TEST_F(OverlayTest, AFrameIsComparedWithTheImageAsItIsDrawn) {
+    auto line = [&](float y) { overlay.Line(10.0f, y, 100.0f, y, kRed); };
+    overlay.Show();
+    overlay.Clear();
+    line(40.0f);
+    line(60.0f);
+    overlay.Circle(300.0f, 200.0f, 20.0f, kRed);
+    ASSERT_TRUE(ScreenShows(320, 200, kRed));
+    qjx::test::PumpFor(100);
+    RECT pending{};
+
+    overlay.Clear();
+    line(40.0f);
+    line(60.0f);
+    overlay.Circle(300.0f, 200.0f, 20.0f, kRed);
+    qjx::test::PumpPosted();
+    EXPECT_FALSE(GetUpdateRect(overlay.Handle(), &pending, FALSE)) << "the same frame again";
+
+    overlay.Clear();  // ends after its first two shapes
+    line(40.0f);
+    line(60.0f);
+    EXPECT_TRUE(ScreenShows(320, 200, kBeneath));
+    EXPECT_TRUE(ScreenShows(50, 40, kRed));
+    EXPECT_TRUE(ScreenShows(50, 60, kRed));
+
+    overlay.Clear();  // the same start, then another second line and one more shape
+    line(40.0f);
+    line(80.0f);
+    overlay.Circle(300.0f, 100.0f, 20.0f, kRed);
+    EXPECT_TRUE(ScreenShows(50, 60, kBeneath));
+    EXPECT_TRUE(ScreenShows(50, 40, kRed));
+    EXPECT_TRUE(ScreenShows(50, 80, kRed));
+    EXPECT_TRUE(ScreenShows(320, 100, kRed));
+
+    overlay.Clear();  // nothing at all
+    EXPECT_EQ(overlay.ImagePixel(50, 40), 0xFFFFC0u);
+    EXPECT_TRUE(ScreenShows(50, 40, kBeneath));
+    EXPECT_TRUE(ScreenShows(320, 100, kBeneath));
+}
+
+// A frame drawn again after the window shrank and grew back is drawn in full, not only the part the
+// smaller image kept.
+TEST_F(OverlayTest, AFrameDrawnAgainAfterAResizeIsWhole) {
+    auto frame = [&] {
+        overlay.Clear();
+        overlay.Line(10.0f, 40.0f, 300.0f, 40.0f, kRed);
+    };
+    overlay.Show();
+    frame();
+    ASSERT_TRUE(ScreenShows(250, 40, kRed));
+    overlay.Place(kLeft, kTop, 100, 300);
+    overlay.Place(kLeft, kTop, 400, 300);
+    frame();
+    EXPECT_EQ(overlay.ImagePixel(250, 40), kRed);
+    EXPECT_TRUE(ScreenShows(250, 40, kRed));
 }
 
 // Show leaves a window that is already visible and on top alone, so it must notice when it is not.

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "core/numeric.h"
@@ -52,6 +53,11 @@ constexpr long long kAwaitLimitMilliseconds = 150;
 constexpr DWORD kExcludeFromCapture = 0x11;  // WDA_EXCLUDEFROMCAPTURE, Windows 10 2004 and later
 constexpr DWORD kDisplayAffinityNone = 0x00;
 constexpr DWORD kExcludeFromCaptureBuild = 19041;
+
+// Posted to the overlay by a clear: the frame drawn since has ended by the time it arrives.
+constexpr UINT kSettleMessage = WM_APP + 1;
+// A frame longer than this is not kept for comparison (rebound lines are added on every tick, never cleared).
+constexpr std::size_t kMaxFrameShapes = 4096;
 
 // A DIB pixel (0x00RRGGBB as a value) as a platform colour 0x00BBGGRR.
 Colour ToColour(std::uint32_t pixel) { return ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu); }
@@ -172,6 +178,10 @@ LRESULT OverlayWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
         case WM_PAINT:
             Paint();
             return 0;
+        case kSettleMessage:
+            settlePosted_ = false;
+            Settle();
+            return 0;
         case WM_ERASEBKGND:
             return 1;  // the paint covers everything from the image; erasing first would only flicker
         case WM_SIZE:
@@ -199,6 +209,7 @@ LRESULT OverlayWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
 }
 
 void OverlayWindow::Paint() noexcept {
+    Settle();
     PAINTSTRUCT ps;
     HDC target = BeginPaint(window_.get(), &ps);
     invalid_ = RECT{};  // BeginPaint has validated all that was waiting
@@ -230,6 +241,10 @@ void OverlayWindow::ResizeImage(int width, int height) noexcept {
     height = std::max(height, 0);
     if (width == imageWidth_ && height == imageHeight_) return;
     if (!dc_) return;
+    Settle();
+    // What was cut off at the old size is not in the image: the next frame is drawn in full.
+    frameKnown_ = false;
+    frame_.clear();
     surfaceKept_ = false;
     GdiFlush();  // drawings still queued must land in the old image before it is copied
 
@@ -299,7 +314,8 @@ void OverlayWindow::Invalidate(const RECT& r) noexcept {
     if (Area(r) >= Area(invalid_)) invalid_ = r;
 }
 
-Colour OverlayWindow::ImagePixel(int x, int y) const {
+Colour OverlayWindow::ImagePixel(int x, int y) {
+    Settle();
     if (!bits_ || x < 0 || y < 0 || x >= imageWidth_ || y >= imageHeight_) return kInvalidColour;
     GdiFlush();
     const std::uint32_t bgra = bits_[std::size_t(y) * imageWidth_ + x];
@@ -307,6 +323,20 @@ Colour OverlayWindow::ImagePixel(int x, int y) const {
 }
 
 void OverlayWindow::Clear() {
+    Settle();
+    if (frameKnown_ && !frame_.empty()) {
+        replaying_ = true;
+        replayed_ = 0;
+        if (!settlePosted_ && window_ && PostMessageW(window_.get(), kSettleMessage, 0, 0)) settlePosted_ = true;
+        if (!settlePosted_) Settle();  // no way to learn when the frame ends: erase now
+        return;
+    }
+    frame_.clear();
+    frameKnown_ = true;
+    EraseImage();
+}
+
+void OverlayWindow::EraseImage() noexcept {
     // Beyond what was drawn since the last clear the image already holds the key colour.
     const RECT drawn = Clip(drawn_, imageWidth_, imageHeight_);
     if (bitmap_ && !IsEmpty(drawn)) FillRect(dc_.get(), &drawn, keyBrush_.get());
@@ -322,6 +352,43 @@ void OverlayWindow::Clear() {
     Invalidate(stale);
 }
 
+void OverlayWindow::Draw(Shape shape) {
+    if (replaying_) {
+        if (replayed_ < frame_.size() && frame_[replayed_] == shape) {
+            ++replayed_;
+            return;
+        }
+        Diverge();
+    }
+    Render(shape);
+    Record(std::move(shape));
+}
+
+void OverlayWindow::Record(Shape&& shape) noexcept {
+    if (!frameKnown_) return;
+    try {
+        if (frame_.size() >= kMaxFrameShapes) throw std::length_error("frame");
+        frame_.push_back(std::move(shape));
+    } catch (...) {
+        frameKnown_ = false;  // the next clear erases the image whatever is drawn after it
+        frame_.clear();
+    }
+}
+
+// The frame being drawn differs from the image's: the image is erased and the shapes matched so far are
+// drawn again, then the frame goes on as drawn.
+void OverlayWindow::Diverge() noexcept {
+    replaying_ = false;
+    if (replayed_ == frame_.size()) return;  // the image holds exactly the frame so far
+    frame_.resize(replayed_);
+    EraseImage();
+    for (const Shape& shape : frame_) Render(shape);
+}
+
+void OverlayWindow::Settle() noexcept {
+    if (replaying_) Diverge();
+}
+
 void OverlayWindow::Drew(const RECT& touched) noexcept {
     if (IsEmpty(touched)) return;
     drawn_ = IsEmpty(drawn_) ? touched
@@ -331,6 +398,29 @@ void OverlayWindow::Drew(const RECT& touched) noexcept {
 }
 
 void OverlayWindow::Line(float x1, float y1, float x2, float y2, Colour colour) {
+    Draw(Shape{Shape::Kind::Line, x1, y1, x2, y2, colour, {}});
+}
+
+void OverlayWindow::Circle(float x, float y, float radius, Colour colour) {
+    Draw(Shape{Shape::Kind::Circle, x, y, radius, 0.0f, colour, {}});
+}
+
+void OverlayWindow::Text(float x, float y, const std::wstring& text, Colour colour) {
+    Draw(Shape{Shape::Kind::Text, x, y, 0.0f, 0.0f, colour, text});
+}
+
+void OverlayWindow::Render(const Shape& shape) noexcept {
+    switch (shape.kind) {
+        case Shape::Kind::Line:
+            return RenderLine(shape.a, shape.b, shape.c, shape.d, shape.colour);
+        case Shape::Kind::Circle:
+            return RenderCircle(shape.a, shape.b, shape.c, shape.colour);
+        case Shape::Kind::Text:
+            return RenderText(shape.a, shape.b, shape.text, shape.colour);
+    }
+}
+
+void OverlayWindow::RenderLine(float x1, float y1, float x2, float y2, Colour colour) noexcept {
     int ax, ay, bx, by;
     if (!bitmap_ || !ToPixel(x1, ax) || !ToPixel(y1, ay) || !ToPixel(x2, bx) || !ToPixel(y2, by)) return;
     const COLORREF c = DrawingColour(colour);
@@ -347,7 +437,7 @@ void OverlayWindow::Line(float x1, float y1, float x2, float y2, Colour colour) 
     Drew(Touched(ax, ay, bx, by, imageWidth_, imageHeight_));
 }
 
-void OverlayWindow::Circle(float x, float y, float radius, Colour colour) {
+void OverlayWindow::RenderCircle(float x, float y, float radius, Colour colour) noexcept {
     // The box is taken from the real edges, so the outline passes through (x + r, y) even when neither
     // the centre nor the radius is whole: r = 10.2 at x = 400 touches pixel 410.
     int left, top, right, bottom;
@@ -370,7 +460,7 @@ void OverlayWindow::Circle(float x, float y, float radius, Colour colour) {
     Drew(Touched(left, top, right, bottom, imageWidth_, imageHeight_));
 }
 
-void OverlayWindow::Text(float x, float y, const std::wstring& text, Colour colour) {
+void OverlayWindow::RenderText(float x, float y, const std::wstring& text, Colour colour) noexcept {
     int left, top;
     if (!bitmap_ || text.empty() || !ToPixel(x, left) || !ToPixel(y, top)) return;
     // Smoothed glyphs would blend into the key colour and leave near-key pixels the key does not hide.
@@ -407,8 +497,15 @@ void OverlayWindow::Show() {
 
 void OverlayWindow::Place(int left, int top, int width, int height) {
     if (!window_) return;
-    SetWindowPos(window_.get(), nullptr, left, top, std::max(width, 0), std::max(height, 0),
-                 SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    // The tracking tick places it every two seconds, nearly always where it is: moving a window to its own
+    // rectangle still sends it the position messages and costs nearly half a millisecond under Wine.
+    RECT now{};
+    const bool there = GetWindowRect(window_.get(), &now) && now.left == left && now.top == top &&
+                       std::int64_t(now.right) - now.left == width && std::int64_t(now.bottom) - now.top == height;
+    if (!there)
+        SetWindowPos(window_.get(), nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
     SyncImageToWindow();  // a hidden window may not be told its new size before it is first shown
 }
 
@@ -445,11 +542,14 @@ bool OverlayWindow::SurfaceShowsImage(const RECT& paint) const noexcept {
         paint.bottom > imageHeight_)
         return false;
     GdiFlush();
+    // Asked for a resting aim's whole reach on every tick: each row is compared without an early exit, a
+    // loop the compiler turns into vector instructions.
     for (int y = paint.top; y < paint.bottom; ++y) {
         const std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
         const std::uint32_t* image = bits_ + std::size_t(y) * imageWidth_;
-        for (int x = paint.left; x < paint.right; ++x)
-            if (surface[x] != (image[x] & kRgbMask)) return false;
+        std::uint32_t differ = 0;
+        for (int x = paint.left; x < paint.right; ++x) differ |= surface[x] ^ (image[x] & kRgbMask);
+        if (differ) return false;
     }
     return true;
 }
@@ -680,6 +780,7 @@ bool OverlayWindow::VerifyLeftOutOfCopies(qjx::ScreenCapture& screen, const Rect
     }
 
     Clear();
+    Settle();
     UpdateWindow(window_.get());
     if (!wasVisible) ShowWindow(window_.get(), SW_HIDE);
     Place(before.x, before.y, client.right, client.bottom);

@@ -72,7 +72,7 @@ public:
     int ImageWidth() const { return imageWidth_; }
     int ImageHeight() const { return imageHeight_; }
     // One pixel of the persistent image as 0x00BBGGRR, or kInvalidColour outside it.
-    Colour ImagePixel(int x, int y) const;
+    Colour ImagePixel(int x, int y);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;
@@ -80,6 +80,25 @@ private:
     void Paint() noexcept;
     void ResizeImage(int width, int height) noexcept;
     void SyncImageToWindow() noexcept;
+    // One drawing call as it was made. A resting aim draws the same frame on every tick: the shapes of a
+    // frame are compared with those already in the image as they come, and the image is only erased and
+    // drawn again from the first one that differs (or when the frame ends short).
+    struct Shape {
+        enum class Kind { Line, Circle, Text } kind;
+        float a, b, c, d;  // a line's two ends; a circle's centre and radius; a text's position
+        Colour colour;
+        std::wstring text;
+        friend bool operator==(const Shape&, const Shape&) = default;
+    };
+    void Draw(Shape shape);
+    void Render(const Shape& shape) noexcept;
+    void RenderLine(float x1, float y1, float x2, float y2, Colour colour) noexcept;
+    void RenderCircle(float x, float y, float radius, Colour colour) noexcept;
+    void RenderText(float x, float y, const std::wstring& text, Colour colour) noexcept;
+    void Record(Shape&& shape) noexcept;
+    void EraseImage() noexcept;
+    void Diverge() noexcept;
+    void Settle() noexcept;  // ends a frame being compared: the image then holds exactly its shapes
     void Invalidate() noexcept;               // the whole client area
     void Invalidate(const RECT& r) noexcept;  // one rectangle of it
     void Drew(const RECT& touched) noexcept;
@@ -111,6 +130,11 @@ private:
     int imageWidth_ = 0;
     int imageHeight_ = 0;
     RECT drawn_{};    // holds every pixel drawn since the last clear; the rest of the image is the key colour
+    std::vector<Shape> frame_;  // the shapes in the image, in the order drawn, since it was last erased
+    bool frameKnown_ = true;    // false when frame_ no longer tells all the image holds
+    bool replaying_ = false;    // a clear was asked for and the shapes drawn since match frame_ so far
+    std::size_t replayed_ = 0;  // how many of frame_ they have matched
+    bool settlePosted_ = false;
     RECT invalid_{};  // a part of the window known to be waiting for its paint
     GdiTally tally_;
     long surfacePaints_ = 0;
