@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/banded_capture.h"
 #include "table/bmp.h"
 #include "table/templates.h"
 #include "platform/win32/desktop.h"
@@ -148,7 +149,9 @@ void TableLearningHost::AfterTrackingTick(const AimState& state, Platform& platf
         return;
     const Rect game{state.GameLeft, state.GameTop, state.GameLeft + state.GameWidth, state.GameTop + state.GameHeight};
     const std::vector<Rect> covers = WindowsAbove(state.GameProcessId, game, plan->screenRect, overlay);
-    const LearnTickResult result = LearnPlanned(learning_, *plan, platform, capture, covers);
+    // Nobody waits for a sample: it is copied in bands, which Wine copies far faster than one block.
+    BandedCapture banded(capture);
+    const LearnTickResult result = LearnPlanned(learning_, *plan, platform, banded, covers);
     if (!result.key) return;
     if (result.step.pictureChanged && NativeLearnKey(result.key->kind) != result.key) scaled_.Refresh(*result.key);
     if (result.step.save && result.step.learned) SaveLearnedTable(folder_, *result.key, *result.step.learned);
