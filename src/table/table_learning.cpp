@@ -130,7 +130,18 @@ std::optional<bool> TableLearning::Compare(const Entry& e, const Image& copy, co
         row.clear();
         for (const Rect& r : covered)
             if (y >= r.top && y < r.bottom) row.push_back(r);
-        for (int x = std::max(area.left, 0); x < std::min(area.right, copy.width); ++x) {
+        const int left = std::max(area.left, 0), right = std::min(area.right, copy.width);
+        if (row.empty() && right > left) {
+            // Nothing covers this row, as in nearly every sample: a straight pass the compiler vectorises.
+            const Colour* seen = &copy.pixels[std::size_t(y) * std::size_t(copy.width)];
+            const Colour* want = &expected.pixels[std::size_t(y) * std::size_t(expected.width)];
+            std::size_t equal = 0;
+            for (int x = left; x < right; ++x) equal += ((seen[x] ^ want[x]) & 0xFFFFFFu) == 0;
+            all += std::size_t(right - left);
+            same += equal;
+            continue;
+        }
+        for (int x = left; x < right; ++x) {
             bool hidden = false;
             for (const Rect& r : row) hidden = hidden || (x >= r.left && x < r.right);
             if (hidden) continue;
