@@ -1,7 +1,7 @@
 """What watching costs: the CPU time of QJX.exe's process and of the wineserver, each over 30 seconds, in
 five situations a player meets, measured in one run. Not a test (nothing is asserted): it prints a table.
 
-    scripts/with-wine build/windows/wineprefix-cpu python3 tests/e2e/cpu_figures.py [--seconds 30]
+    scripts/with-wine "$PWD/build/windows/wineprefix-cpu" python3 tests/e2e/cpu_figures.py [--seconds 30]
 
 The situations, in automatic mode: no game; the stand-in's known table with the cursor on bare cloth; an
 aim shown (the cursor resting on a ball, not moved by QJX); a new table (the felt cloth, a scripted game)
@@ -21,7 +21,19 @@ AT = (0, 0)
 
 
 def cpu_seconds(pid):
-    """User and system time the process has used so far."""
+    """CPU time the process has used so far, all its threads: the scheduler's own count in nanoseconds
+    (schedstat), not the clock-tick sampling of /proc/PID/stat, which over 30 s of a few milliseconds a
+    second is off by a tick or two either way."""
+    total, counted = 0, False
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+                counted = True
+    except OSError:
+        pass
+    if counted:
+        return total / 1e9
     with open(f"/proc/{pid}/stat") as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / TICKS_PER_SECOND

@@ -3,9 +3,9 @@
 // It shows the stand-in's scripted game (enlarged 8/9-ball table, felt cloth, balls moving every 200 ms)
 // in this process and runs N tracking ticks with the real desktop. For each it times the learning step as
 // the program runs it (the checks that the table is in view, the windows lying over it, the copy of the table's
-// top part of the window, counting it, and the learned picture once ready), and on its own the copy and
-// the count. It prints median, 10th and 90th percentile, minimum and maximum in microseconds, and after how
-// many ticks the table was learned. Nothing is written to disk.
+// top part of the window in bands, counting it, and the learned picture once ready), and on its own the copy
+// (at once and in bands) and the count. It prints median, 10th and 90th percentile, minimum and maximum in
+// microseconds, and after how many ticks the table was learned. Nothing is written to disk.
 //
 //   learn_timing [--n N]
 #include <windows.h>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "table/table_learning.h"
+#include "platform/banded_capture.h"
 #include "platform/quiet.h"
 #include "platform/win32/cursor.h"
 #include "platform/win32/desktop.h"
@@ -77,7 +78,7 @@ int wmain(int argc, wchar_t** argv) {
     LARGE_INTEGER frequency, t0, t1;
     QueryPerformanceFrequency(&frequency);
     auto us = [&] { return double(t1.QuadPart - t0.QuadPart) * 1e6 / double(frequency.QuadPart); };
-    std::vector<double> tick, step, copy, count;
+    std::vector<double> tick, step, copy, banded, count;
     int readyAfter = 0;
     for (int i = 0; i < n; ++i) {
         Pump(220);  // the game moves on
@@ -95,8 +96,9 @@ int wmain(int argc, wchar_t** argv) {
         // Every tick is counted here, as while a table is being learned; once its picture agrees with the
         // screen the program counts only one tick in kLearnSampleEvery.
         LearnTickResult result;
+        BandedCapture sampleScreen(screen);
         if (plan)
-            result = LearnPlanned(learning, *plan, platform, screen,
+            result = LearnPlanned(learning, *plan, platform, sampleScreen,
                                   WindowsAbove(state.GameProcessId, window, plan->screenRect, nullptr));
         QueryPerformanceCounter(&t1);
         if (!result.step.counted) {
@@ -111,6 +113,11 @@ int wmain(int argc, wchar_t** argv) {
         screen.Capture(plan->screenRect, picture);
         QueryPerformanceCounter(&t1);
         copy.push_back(us());
+        BandedCapture bands(screen);
+        QueryPerformanceCounter(&t0);
+        bands.Capture(plan->screenRect, picture);
+        QueryPerformanceCounter(&t1);
+        banded.push_back(us());
         TableLearner alone(picture.width, picture.height, LearnPlayingArea(plan->key));
         QueryPerformanceCounter(&t0);
         alone.Update(picture);
@@ -121,6 +128,7 @@ int wmain(int argc, wchar_t** argv) {
     Print("tracking tick itself", tick);
     Print("learning step", step);
     Print("  copy of the table", copy);
+    Print("  the same copy in bands", banded);
     Print("  counting one picture", count);
     std::printf("  ready after %d ticks (the game's balls move every tick here)\n", readyAfter);
     return 0;
