@@ -27,8 +27,10 @@ void MeasureGameWindows(AimState& state, Desktop& desktop, std::uint32_t process
 }
 
 bool GameWindowEnumProc(AimState& state, Desktop& desktop, WindowHandle window) {
-    if (desktop.WindowProcessId(window) != static_cast<std::uint32_t>(state.EnumProcessId)) return true;
+    // The mark first: once the game's window is found, the windows after it need no question to the system
+    // (each one is a round trip to the window server under Wine).
     if (state.WindowFoundMark == kWindowFoundMark) return true;
+    if (desktop.WindowProcessId(window) != static_cast<std::uint32_t>(state.EnumProcessId)) return true;
     const std::wstring description = DescribeWindow(state, desktop, window);
     // A stretched game window names neither 800 nor 1024: its size, a scale of one of them, tells it.
     if (IsTableWindowDescription(description) ||
