@@ -5,10 +5,13 @@ five situations a player meets, measured in one run. Not a test (nothing is asse
 
 The situations, in automatic mode: no game; the stand-in's known table with the cursor on bare cloth; an
 aim shown (the cursor resting on a ball, not moved by QJX); a new table (the felt cloth, a scripted game)
-being learned; the same table once learned."""
+being learned; the same table once learned. Beside each it times a fixed piece of work of its own: when that
+takes longer than usual, other tenants of the machine were slowing everything down, QJX's figure too."""
 
 import argparse
 import os
+import statistics
+import threading
 import time
 
 import aim_model as model
@@ -39,15 +42,34 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICKS_PER_SECOND
 
 
+def reference_loop(stop, times):
+    """A fixed small piece of work every 100 ms, its CPU time noted: on a shared machine whose other
+    tenants slow it down for a while, every process's CPU time grows alike, and this shows it."""
+    while not stop.is_set():
+        t0 = time.thread_time()
+        s = 0
+        for i in range(20000):
+            s += i * i
+        times.append(1000 * (time.thread_time() - t0))
+        stop.wait(0.1)
+
+
 def measure(seconds):
+    """QJX's and the wineserver's CPU over `seconds`, in % of one core, and the reference work's median time
+    per round (ms) over the same time."""
     qjx = pids("QJX.exe")
     server = pids("wineserver")
     assert len(qjx) == 1 and server, f"QJX {qjx}, wineserver {server}"
+    stop, reference = threading.Event(), []
+    beside = threading.Thread(target=reference_loop, args=(stop, reference))
     start = (cpu_seconds(qjx[0]), sum(cpu_seconds(p) for p in server), time.monotonic())
+    beside.start()
     time.sleep(seconds)
     end = (cpu_seconds(qjx[0]), sum(cpu_seconds(p) for p in server), time.monotonic())
+    stop.set()
+    beside.join()
     wall = end[2] - start[2]
-    return 100 * (end[0] - start[0]) / wall, 100 * (end[1] - start[1]) / wall
+    return 100 * (end[0] - start[0]) / wall, 100 * (end[1] - start[1]) / wall, statistics.median(reference)
 
 
 def start(programs, kind=None, *game):
@@ -104,9 +126,10 @@ def main():
         programs.close()
         forget_learned_tables()
 
-    print(f"\n{'situation':32} {'QJX.exe':>9} {'wineserver':>11}   (% of one core over {args.seconds:.0f} s)")
-    for name, qjx, server in rows:
-        print(f"{name:32} {qjx:8.2f}% {server:10.2f}%")
+    print(f"\n{'situation':32} {'QJX.exe':>9} {'wineserver':>11} {'reference':>10}   (% of one core over "
+          f"{args.seconds:.0f} s; the reference work's median ms per round: larger when the machine is slowed)")
+    for name, qjx, server, reference in rows:
+        print(f"{name:32} {qjx:8.2f}% {server:10.2f}% {reference:8.2f}ms")
 
 
 if __name__ == "__main__":
