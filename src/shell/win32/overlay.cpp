@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
 #include "core/numeric.h"
@@ -366,13 +365,15 @@ void OverlayWindow::Draw(Shape shape) {
 
 void OverlayWindow::Record(Shape&& shape) noexcept {
     if (!frameKnown_) return;
-    try {
-        if (frame_.size() >= kMaxFrameShapes) throw std::length_error("frame");
-        frame_.push_back(std::move(shape));
-    } catch (...) {
-        frameKnown_ = false;  // the next clear erases the image whatever is drawn after it
-        frame_.clear();
+    if (frame_.size() < kMaxFrameShapes) {
+        try {
+            frame_.push_back(std::move(shape));
+            return;
+        } catch (...) {
+        }
     }
+    frameKnown_ = false;  // the next clear erases the image whatever is drawn after it
+    frame_.clear();
 }
 
 // The frame being drawn differs from the image's: the image is erased and the shapes matched so far are
