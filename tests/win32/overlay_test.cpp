@@ -699,5 +699,38 @@ TEST_F(OverlayTest, TheDrawnMaskMarksShownAndJustClearedPixelsOnly) {
     EXPECT_EQ(untouched, std::vector<std::uint8_t>{7});
 }
 
+// When the display, the compositor, the theme or a system setting changes, the system may have thrown
+// away what the surface showed: the next paint it asks for paints, even though the image is unchanged.
+TEST_F(OverlayTest, APaintAfterADisplayOrThemeChangePaintsInFull) {
+    overlay.Show();
+    overlay.Clear();
+    overlay.Line(10.0f, 100.0f, 390.0f, 100.0f, kRed);
+    overlay.SetPreview(Preview(0.0f));
+    ASSERT_TRUE(ScreenShows(200, 150, kGreen));
+    qjx::test::PumpFor(100);
+    auto systemPaint = [&] {
+        const long before = overlay.SurfacePaints();
+        RedrawWindow(overlay.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return overlay.SurfacePaints() - before;
+    };
+    EXPECT_EQ(systemPaint(), 0) << "a paint of what the surface already shows is skipped";
+    const struct {
+        const char* name;
+        UINT message;
+    } changes[] = {
+        {"WM_DISPLAYCHANGE", WM_DISPLAYCHANGE},
+        {"WM_DWMCOMPOSITIONCHANGED", 0x031E},
+        {"WM_THEMECHANGED", WM_THEMECHANGED},
+        {"WM_SETTINGCHANGE", WM_SETTINGCHANGE},
+    };
+    for (const auto& c : changes) {
+        SendMessageW(overlay.Handle(), c.message, 0, 0);
+        EXPECT_EQ(systemPaint(), 1) << c.name;
+        EXPECT_EQ(systemPaint(), 0) << c.name << ": and only the next one";
+    }
+    EXPECT_TRUE(ScreenShows(200, 150, kGreen));
+    EXPECT_TRUE(ScreenShows(100, 100, kRed));
+}
+
 }  // namespace
 }  // namespace qjx::win32

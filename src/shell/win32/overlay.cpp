@@ -63,6 +63,7 @@ constexpr long long kAwaitLimitMilliseconds = 150;
 constexpr DWORD kExcludeFromCapture = 0x11;  // WDA_EXCLUDEFROMCAPTURE, Windows 10 2004 and later
 constexpr DWORD kDisplayAffinityNone = 0x00;
 constexpr DWORD kExcludeFromCaptureBuild = 19041;
+constexpr UINT kDwmCompositionChanged = 0x031E;  // WM_DWMCOMPOSITIONCHANGED, missing from older SDK headers
 
 // Posted to the overlay by a clear: the frame drawn since has ended by the time it arrives.
 constexpr UINT kSettleMessage = WM_APP + 1;
@@ -203,6 +204,15 @@ LRESULT OverlayWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
             invalid_ = RECT{};
             surfaceKept_ = false;
             PositionChanged();
+            return DefWindowProcW(window_.get(), message, wParam, lParam);
+        case WM_DISPLAYCHANGE:
+        case kDwmCompositionChanged:
+        case WM_THEMECHANGED:
+        case WM_SETTINGCHANGE:
+            // A new mode, compositor or theme may have thrown away what the surface showed: the paint the
+            // system asks for next must not be skipped as already on the screen.
+            surfaceKept_ = false;
+            invalid_ = RECT{};
             return DefWindowProcW(window_.get(), message, wParam, lParam);
         case WM_NCHITTEST:
             return HTTRANSPARENT;  // the extended style already passes clicks; this covers our own thread too
