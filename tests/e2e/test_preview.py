@@ -26,7 +26,23 @@ BOTTOM, RIGHT = 497, 929
 
 
 def along(a, b, count=8, circles=()):
-    return away_from(model.line_pixels(a, b, count=count), circles=circles)
+    """Pixels a one-pixel line between the exact points a and b must cover, away from its ends and from
+    the circle outlines round `circles`: where the line passes within 0.3 of a pixel's centre on the minor axis."""
+    (x1, y1), (x2, y2) = a, b
+    steep = abs(y2 - y1) > abs(x2 - x1)
+    if steep:
+        x1, y1, x2, y2 = y1, x1, y2, x2
+    lo, hi = sorted((x1, x2))
+    span = hi - lo
+    middle = (lo + hi) / 2
+    picked = []
+    for x in sorted(range(math.ceil(lo + span / 5), math.floor(hi - span / 5) + 1), key=lambda k: abs(k - middle)):
+        exact = y1 + (y2 - y1) * (x - x1) / (x2 - x1)
+        if abs(exact - round(exact)) <= 0.3:
+            picked.append((round(exact), x) if steep else (x, round(exact)))
+        if len(picked) == count:
+            break
+    return away_from(picked, circles=circles)
 
 
 class Preview(E2ETestCase):
@@ -92,7 +108,7 @@ class Preview(E2ETestCase):
         # A right-button aim on the ball shows that QJX has been watching all along.
         move(BALL[0] + AT[0] + 2, BALL[1] + AT[1] + 3)
         click(BALL[0] + AT[0] + 2, BALL[1] + AT[1] + 3, button=3)
-        wait_pixels(AT, {p: model.RED for p in model.circle_extremes(BALL, R)[:2]}, what="the aim's circle")
+        wait_pixels(AT, model.aim_pixels(TABLE, model.solve(TABLE, BALL)), what="the aim")
         # Longer than a ticked preview takes to show; nothing of it may come meanwhile.
         end = time.monotonic() + 3.0
         while time.monotonic() < end:

@@ -606,18 +606,32 @@ void OverlayWindow::AddLingering(int x, int y, std::uint32_t pixel) noexcept {
         if (lingering_.empty()) lingerBounds_ = Rect{x, y, x + 1, y + 1};
         lingerBounds_ = Rect{std::min(lingerBounds_.left, x), std::min(lingerBounds_.top, y),
                              std::max(lingerBounds_.right, x + 1), std::max(lingerBounds_.bottom, y + 1)};
-        lingering_.push_back({x, y, ToColour(pixel & kRgbMask)});
         lingerSince_ = GetTickCount64();
+        lingering_.push_back({x, y, ToColour(pixel & kRgbMask), std::uint32_t(lingerSince_)});
     } catch (...) {
         // Out of memory: the pixel is forgotten; the copies wait no longer for it.
     }
 }
 
 void OverlayWindow::PurgeLingering() noexcept {
-    if (!lingering_.empty() && !withdrawn_ && GetTickCount64() - lingerSince_ > kLingerMilliseconds) {
+    if (lingering_.empty() || withdrawn_) return;
+    const unsigned long long now = GetTickCount64();
+    if (now - lingerSince_ > kLingerMilliseconds) {
         lingering_.clear();
         lingering_.shrink_to_fit();
+        return;
     }
+    // A preview that follows the cursor leaves pixels all the time: each goes once it is old enough, or the
+    // list (and every look through it) would grow for as long as the cursor moves.
+    const std::uint32_t tick = std::uint32_t(now);
+    std::size_t old = 0;
+    while (old < lingering_.size() && tick - lingering_[old].left > kLingerMilliseconds) ++old;
+    if (old == 0) return;
+    lingering_.erase(lingering_.begin(), lingering_.begin() + std::ptrdiff_t(old));
+    lingerBounds_ = Rect{lingering_.front().x, lingering_.front().y, lingering_.front().x + 1, lingering_.front().y + 1};
+    for (const Lingering& p : lingering_)
+        lingerBounds_ = Rect{std::min(lingerBounds_.left, p.x), std::min(lingerBounds_.top, p.y),
+                             std::max(lingerBounds_.right, p.x + 1), std::max(lingerBounds_.bottom, p.y + 1)};
 }
 
 // After a paint of `paint` (client coordinates) the surface holds the image there: every pixel that
@@ -646,6 +660,7 @@ bool OverlayWindow::SurfaceShowsImage(const RECT& paint) const noexcept {
 
 void OverlayWindow::Repainted(const RECT& paint) noexcept {
     if (!bits_ || !PaintTracked()) return;
+    PurgeLingering();
     GdiFlush();
     const RECT scope = Union(Union(paintedBounds_, drawn_), previewBox_);
     RECT area{};
@@ -722,6 +737,7 @@ OverlayWindow::Presence OverlayWindow::PresenceIn(const Rect& r) {
 
 bool OverlayWindow::DrawnMask(const Rect& r, std::vector<std::uint8_t>& mask) {
     if (!window_ || r.Width() < 0 || r.Height() < 0 || (bits_ && !PaintTracked())) return false;
+    PurgeLingering();
     const std::size_t width = std::size_t(r.Width());
     std::vector<std::uint8_t> out;
     try {

@@ -165,6 +165,7 @@ private:
     struct Lingering {
         int x, y;
         Colour colour;
+        std::uint32_t left;  // GetTickCount64's low bits when it left the surface; the list is in this order
     };
     std::vector<Lingering> lingering_;
     Rect lingerBounds_{};
