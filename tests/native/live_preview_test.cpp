@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "aim/aim_colours.h"
@@ -146,6 +147,35 @@ TEST_F(LivePreviewTest, AnAimTakesItsBallFromTheRestingMapWithoutACopy) {
     ComputeAim(t.w.state, t.w.platform);
     EXPECT_EQ(t.w.state.AimShown, kFalse);
     EXPECT_EQ(t.w.desktop.captures, captures);
+}
+
+TEST_F(LivePreviewTest, TheAutomaticAimsCursorShowsItsShotDroppingAndNoSecondLabel) {
+    t.w.options.trigger = TriggerMode::Automatic;
+    t.w.options.wholeTable = true;
+    // The cursor rests on the cloth while the table is mapped, then on a ball of a cut into a corner pocket.
+    constexpr char kCut[] = "--kind 4 --ball 300,400 --ball 250,220,0x1C1CC8 --ball 700,160,0x20D0F0";
+    t.Show(kCut);
+    Tick(600, 300);
+    Tick(600, 300);
+    ASSERT_TRUE(lp.atRest);
+    Tick(251, 222);  // the aim puts the cursor on the chosen contact point
+    ASSERT_EQ(t.w.state.AimShown, kTrue);
+    ASSERT_TRUE(t.table.shown);
+    const int chosen = t.table.advice.chosen;
+    ASSERT_GE(chosen, 1);
+    const double margin = t.table.advice.pockets[chosen].marginDegrees;
+    const MappedBall& cue = Cue();
+    const double pixel = std::atan(1.0 / std::hypot(t.w.state.GhostX[chosen] - cue.x, t.w.state.GhostY[chosen] - cue.y)) *
+                         180.0 / 3.14159265358979;
+    ASSERT_GT(margin, pixel);
+    PreviewCursorMoved(t.w.state, t.w.platform, lp, t.w.cursor.position);
+    const auto ring = std::find_if(layer.begin(), layer.end(), [](const OverlayShape& s) {
+        return s.kind == OverlayShape::Kind::Circle && s.colour == kPreviewGreen;
+    });
+    ASSERT_NE(ring, layer.end()) << "the object ball drops";
+    EXPECT_FLOAT_EQ(ring->a, float(t.w.state.PocketX[chosen]));
+    EXPECT_FLOAT_EQ(ring->b, float(t.w.state.PocketY[chosen]));
+    EXPECT_FALSE(Has(layer, OverlayShape::Kind::Text, kAimWhite)) << "the aim's own label gives the cut";
 }
 
 TEST_F(LivePreviewTest, UntickedNothingIsCopiedOrDrawn) {
