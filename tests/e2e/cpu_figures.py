@@ -5,18 +5,23 @@ five situations a player meets, measured in one run. Not a test (nothing is asse
 
 The situations, in automatic mode: no game; the stand-in's known table with the cursor on bare cloth; an
 aim shown (the cursor resting on a ball, not moved by QJX); a new table (the felt cloth, a scripted game)
-being learned; the same table once learned. Beside each it times a fixed piece of work of its own: when that
+being learned; the same table once learned. With --preview, two more: "显示预测线" ticked, the cursor resting on
+the cloth beside a cue ball and a red ball, and the cursor moving steadily round a circle there at 60 moves a
+second (one xdotool process runs the whole round). Beside each it times a fixed piece of work of its own: when that
 takes longer than usual, other tenants of the machine were slowing everything down, QJX's figure too."""
 
 import argparse
+import math
 import os
+import subprocess
 import statistics
 import threading
 import time
 
 import aim_model as model
 from qjx_e2e import (GAME_TITLE, MAIN_TITLE, Programs, find_window, forget_learned_tables, keep_desktop_alive,
-                     kill_all, learned_tables_folder, move, pids, reg_delete, set_options, status_text, wait_until)
+                     kill_all, learned_tables_folder, move, pids, reg_delete, reg_set, set_options, status_text,
+                     wait_until)
 from test_learn_table import drag_qjx
 
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
@@ -85,6 +90,8 @@ def start(programs, kind=None, *game):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seconds", type=float, default=30)
+    parser.add_argument("--preview", action="store_true", help="measure the shot preview as well")
+    parser.add_argument("--only-preview", action="store_true", help="measure the shot preview only")
     args = parser.parse_args()
     keep_desktop_alive()
     rows = []
@@ -99,29 +106,52 @@ def main():
         move(1270, 1010)
 
     try:
-        fresh()
-        start(programs)
-        time.sleep(4)
-        rows.append(("no game", *measure(args.seconds)))
+        if args.preview or args.only_preview:
+            for name, moving in (("preview, cursor resting", False), ("preview, cursor moving", True)):
+                fresh()
+                reg_set("ycfs", "1")
+                start(programs, 4, "--ball", "500,300", "--ball", "300,200,0x1C1CC8")
+                centre = (AT[0] + 700, AT[1] + 350)
+                move(centre[0] + 100, centre[1])
+                time.sleep(6)
+                mover = None
+                if moving:
+                    steps = int(args.seconds * 60) + 120
+                    chain = []
+                    for k in range(steps):
+                        a = 2 * math.pi * k / 120
+                        chain += ["mousemove", str(round(centre[0] + 100 * math.cos(a))),
+                                  str(round(centre[1] + 100 * math.sin(a))), "sleep", "0.016"]
+                    mover = subprocess.Popen(["xdotool", *chain])
+                    time.sleep(1)
+                rows.append((name, *measure(args.seconds)))
+                if mover:
+                    mover.kill()
+                    mover.wait()
+        if not args.only_preview:
+            fresh()
+            start(programs)
+            time.sleep(4)
+            rows.append(("no game", *measure(args.seconds)))
 
-        # The enlarged 8/9-ball table with a ball on it: first the cursor on the cloth well away from it, then
-        # resting on the ball, where the aim is drawn and stays (QJX does not move the cursor there).
-        for name, cursor_at, place_cursor in (("known table, cursor on cloth", (600, 400), True),
-                                              ("aim shown", (303, 198), False)):
-            fresh(place_cursor)
-            start(programs, 4, "--ball", "300,200")
-            move(AT[0] + cursor_at[0], AT[1] + cursor_at[1])
-            time.sleep(6)
-            rows.append((name, *measure(args.seconds)))
+            # The enlarged 8/9-ball table with a ball on it: first the cursor on the cloth well away from it, then
+            # resting on the ball, where the aim is drawn and stays (QJX does not move the cursor there).
+            for name, cursor_at, place_cursor in (("known table, cursor on cloth", (600, 400), True),
+                                                  ("aim shown", (303, 198), False)):
+                fresh(place_cursor)
+                start(programs, 4, "--ball", "300,200")
+                move(AT[0] + cursor_at[0], AT[1] + cursor_at[1])
+                time.sleep(6)
+                rows.append((name, *measure(args.seconds)))
 
-        # A felt cloth no built-in picture has, in a scripted game: learned in the first minute or so.
-        fresh()
-        start(programs, 3, "--play", 4)
-        rows.append(("new table being learned", *measure(args.seconds)))
-        learned = learned_tables_folder() / "table3-800x464.bmp"
-        wait_until(lambda: learned.exists(), timeout=120, interval=1, what="the table learned")
-        time.sleep(4)
-        rows.append(("same table once learned", *measure(args.seconds)))
+            # A felt cloth no built-in picture has, in a scripted game: learned in the first minute or so.
+            fresh()
+            start(programs, 3, "--play", 4)
+            rows.append(("new table being learned", *measure(args.seconds)))
+            learned = learned_tables_folder() / "table3-800x464.bmp"
+            wait_until(lambda: learned.exists(), timeout=120, interval=1, what="the table learned")
+            time.sleep(4)
+            rows.append(("same table once learned", *measure(args.seconds)))
     finally:
         programs.close()
         forget_learned_tables()
