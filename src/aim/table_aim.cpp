@@ -22,11 +22,27 @@ double Distance(double x1, double y1, double x2, double y2) { return std::hypot(
 
 bool OnBall(const MappedBall& b, Point p, double radius) { return Distance(b.x, b.y, p.x, p.y) <= radius; }
 
-// "28° ±1.4°": the cut to the whole degree, the margin to a tenth.
+// The margin to a tenth of a degree ("1.4"); a smaller one to two significant figures ("0.04", "0.0061"),
+// since a tenth would show a thin but real margin as none.
+std::wstring MarginText(double degrees) {
+    wchar_t text[32] = {};
+    // 0.095 and up shows as 0.1 by tenths.
+    if (!(degrees > 0.0) || degrees >= 0.095) {
+        std::swprintf(text, 32, L"%.1f", std::max(degrees, 0.0));
+        return text;
+    }
+    const int decimals = std::min(1 - static_cast<int>(std::floor(std::log10(degrees))), 12);
+    std::swprintf(text, 32, L"%.*f", decimals, degrees);
+    std::wstring out = text;
+    while (out.back() == L'0') out.pop_back();  // 0.040 reads 0.04
+    return out;
+}
+
+// "28° ±1.4°": the cut to the whole degree and the margin.
 std::wstring ShotLabel(double cutDegrees, double marginDegrees) {
-    wchar_t text[48] = {};
-    std::swprintf(text, 48, L"%d° ±%.1f°", static_cast<int>(std::lround(cutDegrees)), marginDegrees);
-    return text;
+    wchar_t cut[16] = {};
+    std::swprintf(cut, 16, L"%d° ±", static_cast<int>(std::lround(cutDegrees)));
+    return cut + MarginText(marginDegrees) + L"°";
 }
 
 void DottedLine(Overlay& overlay, Vec2 a, Vec2 b, Colour colour) {
@@ -85,6 +101,25 @@ void DrawAdvised(const AimState& s, Overlay& overlay, const TableAim& aim, bool 
     DrawChosen(s, overlay, aim);
 }
 
+// The mapped ball the cursor is on: of those whose discs reach the locator's centre `ball` (the ball
+// found, or both of two touching balls when the chords ended where they touch), the one nearest the
+// cursor.
+const MappedBall* BallUnderCursor(const BallMap& map, const AimState& s, Point ball, double radius) {
+    const double cx = double(std::int64_t(s.CursorPos.x) - s.GameLeft);
+    const double cy = double(std::int64_t(s.CursorPos.y) - s.GameTop);
+    const MappedBall* best = nullptr;
+    double bestDistance = 0.0;
+    for (const MappedBall& b : map.balls) {
+        if (Distance(b.x, b.y, ball.x, ball.y) > radius + 1.0) continue;
+        const double d = Distance(b.x, b.y, cx, cy);
+        if (!best || d < bestDistance) {
+            best = &b;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 void PlaceOnContact(const AimState& s, Cursor& cursor, Point contact) {
     cursor.MoveTo(Add16(contact.x, s.GameLeft, s.AimPointX), Add16(contact.y, s.GameTop, s.AimPointY));
 }
@@ -100,7 +135,7 @@ bool TableAimShown(const AimState& state, const Platform& platform) {
     return aim && aim->shown && state.AimShown != 0;
 }
 
-TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point ball) {
+TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball) {
     const double r = s.BallRadius;
     const bool automatic = p.options.Trigger() == TriggerMode::Automatic;
     // Resting on the cue ball: the ball found is still the one the last map called the cue ball.
@@ -132,8 +167,12 @@ TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point ball)
     const int grow = static_cast<int>(std::ceil(r));
     const Rect play{left - grow, top - grow, right + 1 + grow, bottom + 1 + grow};
     aim.map = MapBalls(aim.copy, Point{0, 0}, *bare, play, r);
-    aim.advice = AdviseShot(aim.map, Vec2{double(ball.x), double(ball.y)}, centres, r,
-                            MeasureCushions(*bare, pockets, r));
+    Vec2 object{double(ball.x), double(ball.y)};
+    if (const MappedBall* mapped = BallUnderCursor(aim.map, s, ball, r)) {
+        object = {mapped->x, mapped->y};
+        ball = {std::int32_t(RoundHalfEven(mapped->x)), std::int32_t(RoundHalfEven(mapped->y))};
+    }
+    aim.advice = AdviseShot(aim.map, object, centres, r, MeasureCushions(*bare, pockets, r));
     if (aim.advice.given) return TableAimStart::Advised;
     if (automatic && aim.map.cueBall >= 0 && OnBall(aim.map.balls[std::size_t(aim.map.cueBall)], ball, r)) {
         aim.restingOnCue = true;

@@ -130,6 +130,27 @@ TEST_F(TableAimTest, OnlyOpenPocketsAreDrawnAndTheAdvisedOneGetsTheCuePathAndIts
     EXPECT_EQ(w.overlay.shows, 1);
 }
 
+// The margin by tenths of a degree; below a tenth to two significant figures, so a thin margin never
+// reads as none.
+TEST_F(TableAimTest, TheLabelShowsASmallMarginToTwoSignificantFigures) {
+    const struct {
+        double cut, margin;
+        const wchar_t* label;
+    } cases[] = {
+        {28.4, 1.44, L"28° ±1.4°"},     {28.4, 12.34, L"28° ±12.3°"},   {5.6, 0.5, L"6° ±0.5°"},
+        {28.4, 0.12, L"28° ±0.1°"},     {28.4, 0.097, L"28° ±0.1°"},    {28.4, 0.094, L"28° ±0.094°"},
+        {28.4, 0.04, L"28° ±0.04°"},    {28.4, 0.0432, L"28° ±0.043°"}, {28.4, 0.0099, L"28° ±0.0099°"},
+        {88.6, 0.0061, L"89° ±0.0061°"}, {88.6, 0.00999, L"89° ±0.01°"}, {0.2, 0.0, L"0° ±0.0°"},
+    };
+    for (const auto& c : cases) {
+        ShotAdvice a = Advice();
+        Open(a, 5, c.cut, c.margin);
+        a.chosen = 5;
+        Show(a);
+        EXPECT_EQ(Texts(w.overlay.drawings), std::vector<std::wstring>{c.label}) << c.margin;
+    }
+}
+
 TEST_F(TableAimTest, EveryRedrawDrawsTheAdviceAgainAndTheCursorChoosesOnlyAmongTheDrawnPoints) {
     ShotAdvice a = Advice();
     Open(a, 1, 12.0, 2.0);
@@ -375,6 +396,51 @@ TEST(TableAimOnTheStandin, WithNoPocketOpenTheBankIsShownAndChosen) {
     EXPECT_NEAR(on.table.BankY, 300 + 32 * dy / len, 1.0);
     EXPECT_EQ(on.w.cursor.position, (Point{on.table.BankX + 100, on.table.BankY + 50}));
     EXPECT_TRUE(HasLine(on.w.overlay.drawings, 700, 440, on.table.BankX, on.table.BankY, kWhite));
+}
+
+// Two balls a little closer than touching, one down and right of the other: on the row through where
+// they touch, the locator's chords run over both and put the centre there (411, 311).
+constexpr char kTouching[] = "--kind 4 --ball 700,440 --ball 400,300,0x1C1CC8 --ball 422,322,0x20D0F0";
+
+TEST(TableAimOnTheStandin, OnTouchingBallsTheAimTakesTheMappedBallNearestTheCursor) {
+    const struct {
+        Point cursor;
+        double x, y;  // the ball the cursor is on
+    } cases[] = {{{405, 311}, 400, 300}, {{417, 311}, 422, 322}};
+    for (const auto& c : cases) {
+        for (const TriggerMode trigger : {TriggerMode::RightButton, TriggerMode::HotkeyF2}) {
+            const Point cursor{StandinTable::kAt.x + c.cursor.x, StandinTable::kAt.y + c.cursor.y};
+            StandinTable off(kTouching);
+            off.w.options.trigger = trigger;
+            off.w.cursor.position = cursor;
+            ComputeAim(off.w.state, off.w.platform);
+            ASSERT_EQ(off.w.state.AimShown, kTrue);
+            EXPECT_EQ(off.w.state.BallX, 411) << "unticked: the locator's centre";
+            EXPECT_EQ(off.w.state.BallY, 311);
+
+            StandinTable on(kTouching);
+            on.w.options.wholeTable = true;
+            on.w.options.trigger = trigger;
+            on.w.cursor.position = cursor;
+            ComputeAim(on.w.state, on.w.platform);
+            const AimState& s = on.w.state;
+            ASSERT_EQ(s.AimShown, kTrue);
+            ASSERT_TRUE(on.table.advice.given);
+            const int object = on.table.advice.objectBall;
+            ASSERT_GE(object, 0);
+            const MappedBall& mapped = on.table.map.balls[std::size_t(object)];
+            EXPECT_NEAR(mapped.x, c.x, 1.0) << "cursor at " << c.cursor.x;
+            EXPECT_NEAR(mapped.y, c.y, 1.0) << "cursor at " << c.cursor.x;
+            EXPECT_EQ(on.table.advice.object.x, mapped.x);
+            EXPECT_EQ(on.table.advice.object.y, mapped.y);
+            EXPECT_EQ(s.BallX, std::lround(mapped.x));
+            EXPECT_EQ(s.BallY, std::lround(mapped.y));
+            EXPECT_TRUE(HasCircleAt(on.w.overlay.drawings, s.BallX, s.BallY, kRed)) << "the object ball drawn there";
+            // The contact points are those of that centre.
+            const double d = std::hypot(s.BallX - s.PocketX[1], s.BallY - s.PocketY[1]);
+            EXPECT_NEAR(s.GhostX[1], s.BallX + 2 * s.BallRadius * (s.BallX - s.PocketX[1]) / d, 0.51);
+        }
+    }
 }
 
 TEST(TableAimOnTheStandin, TheCueBallIsAimedAtOnlyByTheOtherTriggers) {
