@@ -4,30 +4,9 @@
 // ball's direction may stray and still pocket the ball, by the exact geometry of two equal discs. When
 // no pocket is open, the best one-cushion bank.
 #include "aim/ball_map.h"
+#include "aim/table_paths.h"
 
 namespace qjx {
-
-struct Vec2 {
-    double x = 0.0;
-    double y = 0.0;
-};
-
-// Where a ball's centre meets each cushion: the cloth's edges, measured from the bare table picture and
-// moved in by a ball radius. Window-relative pixels.
-struct CushionLines {
-    bool measured = false;
-    double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0;
-    // The straight parts of the cushions between the pockets' mouths, along each cushion (y for the side
-    // cushions, x for the top and bottom ones), where a ball can bounce: [0] left, [1] top left of the
-    // middle pocket, [2] top right of it, [3] right, [4] bottom left, [5] bottom right. Empty when from > to.
-    double straightFrom[6] = {};
-    double straightTo[6] = {};
-};
-
-// The cloth's edges around the pockets' rectangle `pockets` (window-relative), found in the bare table
-// picture where the cloth ends, moved in by `radius`; and the straight parts, where the cushion beside
-// the cloth keeps its colour up to the pockets' rims. Nothing measured when no cloth edge is found.
-CushionLines MeasureCushions(const Image& bare, const Rect& pockets, double radius);
 
 enum class ShotBlock { None, ObjectPath, CuePath, Cut };
 
@@ -63,9 +42,6 @@ struct ShotAdvice {
     bool stunPath = false;
     Vec2 stunEnd;
 };
-
-// Within one ball radius of the pocket's centre the object ball drops.
-inline constexpr double kPocketCaptureRadii = 1.0;
 
 // The margin of a cut, in degrees: cue at `cue`, object ball at `object`, aimed at `pocket`, balls of
 // `radius`. 0 when the cut is 90° or more or the balls touch.

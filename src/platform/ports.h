@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -92,6 +93,16 @@ public:
     virtual void MoveTo(int x, int y) = 0;
 };
 
+// One drawing of the overlay: a line from (a, b) to (c, d); a circle round (a, b) of radius c; a text with its
+// top-left corner at (a, b).
+struct OverlayShape {
+    enum class Kind { Line, Circle, Text } kind = Kind::Line;
+    float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
+    Colour colour = 0;
+    std::wstring text;
+    friend bool operator==(const OverlayShape&, const OverlayShape&) = default;
+};
+
 // The transparent overlay laid over the game window. Drawing coordinates are window-relative pixels.
 class Overlay {
 public:
@@ -106,6 +117,14 @@ public:
     virtual void Show() = 0;
     // Moves and sizes it without showing it or changing its stacking.
     virtual void Place(int left, int top, int width, int height) = 0;
+    // The shot preview: a layer of its own, always drawn over the aim's shapes. Clear() and the aim's
+    // drawings leave it as it is; each call replaces the whole layer (an empty list takes it away), and a
+    // list equal to the one shown changes nothing.
+    virtual void SetPreview(const std::vector<OverlayShape>& /*shapes*/) {}
+    // Where the overlay may have pixels on the screen inside `screenRect` (right/bottom exclusive): one
+    // byte per pixel, rows top to bottom, non-zero where a pixel drawn now or a moment ago may show. False
+    // when it cannot tell; `mask` is then untouched. Copies read beside the overlay leave those pixels out.
+    virtual bool DrawnMask(const Rect& /*screenRect*/, std::vector<std::uint8_t>& /*mask*/) { return false; }
 };
 
 // What starts an aim. The values are the stored setting's digits.
@@ -134,6 +153,8 @@ public:
     // Choose the pocket from every ball on the table (the open pocket with the most room for error) and
     // show the cue ball's path, instead of the nearest pocket.
     virtual bool WholeTable() const = 0;
+    // Show where the cue ball and the ball it meets would go if the shot were played towards the cursor.
+    virtual bool ShotPreview() const { return false; }
 };
 
 // What the main window does for the core: status line, timers, visibility, the one warning box.

@@ -165,6 +165,12 @@ public:
         placed = true;
         placement = {left, top, left + width, top + height};
     }
+    std::vector<OverlayShape> preview;  // the preview layer as last set
+    int previewSets = 0;
+    void SetPreview(const std::vector<OverlayShape>& shapes) override {
+        ++previewSets;
+        preview = shapes;
+    }
 };
 
 class Options : public qjx::Options {
