@@ -22,27 +22,21 @@ double Distance(double x1, double y1, double x2, double y2) { return std::hypot(
 
 bool OnBall(const MappedBall& b, Point p, double radius) { return Distance(b.x, b.y, p.x, p.y) <= radius; }
 
-// The margin to a tenth of a degree ("1.4"); a smaller one to two significant figures ("0.04", "0.0061"),
-// since a tenth would show a thin but real margin as none.
-std::wstring MarginText(double degrees) {
-    wchar_t text[32] = {};
+// "28° ±1.4°": the cut to the whole degree, the margin to a tenth; a margin below a tenth to two
+// significant figures ("28° ±0.04°", "±0.0061°"), since a tenth would show a thin but real margin as none.
+std::wstring ShotLabel(double cutDegrees, double marginDegrees) {
+    wchar_t text[48] = {};
+    const int cut = static_cast<int>(std::lround(cutDegrees));
     // 0.095 and up shows as 0.1 by tenths.
-    if (!(degrees > 0.0) || degrees >= 0.095) {
-        std::swprintf(text, 32, L"%.1f", std::max(degrees, 0.0));
+    if (!(marginDegrees > 0.0) || marginDegrees >= 0.095) {
+        std::swprintf(text, 48, L"%d° ±%.1f°", cut, std::max(marginDegrees, 0.0));
         return text;
     }
-    const int decimals = std::min(1 - static_cast<int>(std::floor(std::log10(degrees))), 12);
-    std::swprintf(text, 32, L"%.*f", decimals, degrees);
-    std::wstring out = text;
-    while (out.back() == L'0') out.pop_back();  // 0.040 reads 0.04
-    return out;
-}
-
-// "28° ±1.4°": the cut to the whole degree and the margin.
-std::wstring ShotLabel(double cutDegrees, double marginDegrees) {
-    wchar_t cut[16] = {};
-    std::swprintf(cut, 16, L"%d° ±", static_cast<int>(std::lround(cutDegrees)));
-    return cut + MarginText(marginDegrees) + L"°";
+    const int decimals = std::min(1 - static_cast<int>(std::floor(std::log10(marginDegrees))), 12);
+    std::swprintf(text, 48, L"%d° ±%.*f", cut, decimals, marginDegrees);
+    std::wstring label = text;
+    while (label.back() == L'0') label.pop_back();  // 0.040 reads 0.04
+    return label + L"°";
 }
 
 void DottedLine(Overlay& overlay, Vec2 a, Vec2 b, Colour colour) {
@@ -83,7 +77,9 @@ void DrawChosen(const AimState& s, Overlay& overlay, const TableAim& aim) {
     overlay.Line(F(a.cue.x), F(a.cue.y), F(contact.x), F(contact.y), kAimWhite);
     if (advised && a.stunPath) DottedLine(overlay, contact, a.stunEnd, kAimWhite);
     const double r = s.BallRadius;
-    overlay.Text(F(contact.x + r + 3.0), F(contact.y - 7.0), ShotLabel(cut, margin), kAimWhite);
+    std::wstring label = ShotLabel(cut, margin);
+    if (advised && a.stunPath && a.stunPocket != 0) label += L" 母球落袋";  // the stun path ends in a pocket
+    overlay.Text(F(contact.x + r + 3.0), F(contact.y - 7.0), label, kAimWhite);
 }
 
 // The whole advised aim: the object ball, the open pockets' contact points (or the bank's), the chained
