@@ -13,6 +13,9 @@
 namespace qjx {
 namespace {
 
+// After the label, when the stun path runs into a pocket.
+constexpr wchar_t kCueBallDrops[] = L"母球落袋";
+
 // The stun path's dashes and gaps, in pixels.
 constexpr double kDash = 3.0;
 
@@ -78,7 +81,7 @@ void DrawChosen(const AimState& s, Overlay& overlay, const TableAim& aim) {
     if (advised && a.stunPath) DottedLine(overlay, contact, a.stunEnd, kAimWhite);
     const double r = s.BallRadius;
     std::wstring label = ShotLabel(cut, margin);
-    if (advised && a.stunPath && a.stunPocket != 0) label += L" 母球落袋";  // the stun path ends in a pocket
+    if (advised && a.stunPath && a.stunPocket != 0) label += std::wstring(L" ") + kCueBallDrops;
     overlay.Text(F(contact.x + r + 3.0), F(contact.y - 7.0), label, kAimWhite);
 }
 
