@@ -100,16 +100,16 @@ void DrawAdvised(const AimState& s, Overlay& overlay, const TableAim& aim, bool 
     DrawChosen(s, overlay, aim);
 }
 
-// The mapped ball the cursor is on: of those whose discs reach the locator's centre `ball` (the ball
-// found, or both of two touching balls when the chords ended where they touch), the one nearest the
-// cursor.
+// The mapped ball the cursor is on: of those within two radii of the locator's centre `ball` (the ball
+// found and those touching it: the chords can end anywhere over two touching balls), the one nearest the
+// cursor. The cursor lies on the ball it points at, so no neighbour is nearer to it.
 const MappedBall* BallUnderCursor(const BallMap& map, const AimState& s, Point ball, double radius) {
     const double cx = double(std::int64_t(s.CursorPos.x) - s.GameLeft);
     const double cy = double(std::int64_t(s.CursorPos.y) - s.GameTop);
     const MappedBall* best = nullptr;
     double bestDistance = 0.0;
     for (const MappedBall& b : map.balls) {
-        if (Distance(b.x, b.y, ball.x, ball.y) > radius + 1.0) continue;
+        if (Distance(b.x, b.y, ball.x, ball.y) > 2.0 * radius) continue;
         const double d = Distance(b.x, b.y, cx, cy);
         if (!best || d < bestDistance) {
             best = &b;
