@@ -9,5 +9,7 @@ inline constexpr Colour kAimYellow = 0x00FFFF;   // the chained target; the rebo
 inline constexpr Colour kAimCyan = 0xFFFF00;     // the object ball's path to the chosen pocket
 inline constexpr Colour kAimMagenta = 0xFF00FF;  // the line between the last two balls
 inline constexpr Colour kAimWhite = 0xFFFFFF;    // the cue ball's path and the shot's label
+inline constexpr Colour kPreviewGreen = 0x00FF00;   // a previewed ball's path that drops, and its pocket's ring
+inline constexpr Colour kPreviewOrange = 0x0080FF;  // a previewed ball's path that does not drop
 
 }  // namespace qjx

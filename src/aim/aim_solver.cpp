@@ -5,6 +5,8 @@
 
 #include "aim/aim_colours.h"
 #include "aim/ball_locator.h"
+#include "aim/live_preview.h"
+#include "aim/locator_radius.h"
 #include "aim/solver_contact.h"
 #include "aim/table_aim.h"
 #include "core/numeric.h"
@@ -44,6 +46,25 @@ void TakeBall(AimState& state, Point windowBall) {
     state.AimShown = kTrue;
 }
 
+// The ball under the cursor from the shot preview's map of the resting table: no copy of the screen, so
+// the preview's lines under the cursor cost nothing and the overlay stays where it is.
+Point LocateOnMap(AimState& state, const BallMap& map, Point cursor) {
+    const double r = ScaledBallRadius(state, state.TableKind);
+    const double cx = double(std::int64_t(cursor.x) - state.GameLeft), cy = double(std::int64_t(cursor.y) - state.GameTop);
+    const MappedBall* under = nullptr;
+    for (const MappedBall& b : map.balls) {
+        const double d = std::hypot(b.x - cx, b.y - cy);
+        if (d <= r && (!under || d < std::hypot(under->x - cx, under->y - cy))) under = &b;
+    }
+    if (!under) {
+        state.BallFound = kFalse;
+        return cursor;
+    }
+    state.BallRadius = float(r);
+    state.BallFound = kTrue;
+    return {std::int32_t(std::lround(under->x) + state.GameLeft), std::int32_t(std::lround(under->y) + state.GameTop)};
+}
+
 }  // namespace
 
 void ComputeAim(AimState& state, Platform& platform) {
@@ -58,7 +79,8 @@ void ComputeAimAt(AimState& state, Platform& platform, Point cursor) {
 
     if (!AimableKind(state.TableKind)) return;
     state.CursorPos = cursor;
-    Point ball = LocateBall(state, platform, state.CursorPos);
+    const BallMap* resting = RestingMap(state, platform);
+    Point ball = resting ? LocateOnMap(state, *resting, state.CursorPos) : LocateBall(state, platform, state.CursorPos);
     if (!state.BallFound) {
         if (platform.tableAim) platform.tableAim->restingOnCue = false;
         return;

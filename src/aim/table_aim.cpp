@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "aim/aim_colours.h"
 #include "aim/ball_locator.h"
+#include "aim/live_preview.h"
+#include "aim/shot_preview.h"
 #include "core/notices.h"
 #include "core/numeric.h"
 
@@ -15,9 +18,6 @@ namespace {
 
 // After the label, when the stun path runs into a pocket.
 constexpr wchar_t kCueBallDrops[] = L"母球落袋";
-
-// The stun path's dashes and gaps, in pixels.
-constexpr double kDash = 3.0;
 
 float F(double v) { return static_cast<float>(v); }
 
@@ -43,13 +43,9 @@ std::wstring ShotLabel(double cutDegrees, double marginDegrees) {
 }
 
 void DottedLine(Overlay& overlay, Vec2 a, Vec2 b, Colour colour) {
-    const double length = Distance(a.x, a.y, b.x, b.y);
-    if (length < 1.0) return;
-    const double ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
-    for (double t = 0.0; t < length; t += 2.0 * kDash) {
-        const double end = std::min(t + kDash - 1.0, length);
-        overlay.Line(F(a.x + ux * t), F(a.y + uy * t), F(a.x + ux * end), F(a.y + uy * end), colour);
-    }
+    std::vector<OverlayShape> dashes;
+    AppendDotted(dashes, a, b, colour);
+    for (const OverlayShape& d : dashes) overlay.Line(d.a, d.b, d.c, d.d, d.colour);
 }
 
 // The chosen path: the object ball's (a pocket's cyan line, or the bank's polyline), the cue ball's path
@@ -145,13 +141,17 @@ TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball
 
     const std::shared_ptr<const Image> bare = BareTable(s, p.surfaces);
     if (!bare || bare->width <= 0 || bare->height <= 0) return TableAimStart::Nearest;
+    // The shot preview's map of the resting table is the table as it is: no copy needed.
+    const BallMap* resting = RestingMap(s, p);
     // The top of the game window, as large as the bare table; the screen copies leave the overlay out.
     const Rect screen{s.GameLeft, s.GameTop, s.GameLeft + bare->width, s.GameTop + bare->height};
-    if (!p.screen.Capture(screen, aim.copy) || aim.copy.width != bare->width || aim.copy.height != bare->height) {
-        aim.map = BallMap{};
-        return TableAimStart::Nearest;
+    if (!resting) {
+        if (!p.screen.Capture(screen, aim.copy) || aim.copy.width != bare->width || aim.copy.height != bare->height) {
+            aim.map = BallMap{};
+            return TableAimStart::Nearest;
+        }
+        ++aim.tableCopies;
     }
-    ++aim.tableCopies;
 
     int left = s.PocketX[1], right = s.PocketX[1], top = s.PocketY[1], bottom = s.PocketY[1];
     Vec2 centres[kTargets];
@@ -165,7 +165,7 @@ TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball
     const Rect pockets{left, top, right + 1, bottom + 1};
     const int grow = static_cast<int>(std::ceil(r));
     const Rect play{left - grow, top - grow, right + 1 + grow, bottom + 1 + grow};
-    aim.map = MapBalls(aim.copy, Point{0, 0}, *bare, play, r);
+    aim.map = resting ? *resting : MapBalls(aim.copy, Point{0, 0}, *bare, play, r);
     Vec2 object{double(ball.x), double(ball.y)};
     if (const MappedBall* mapped = BallUnderCursor(aim.map, s, ball, r)) {
         object = {mapped->x, mapped->y};

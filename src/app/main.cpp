@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "aim/aim_tracker.h"
+#include "aim/live_preview.h"
 #include "aim/table_aim.h"
 #include "input/hotkeys.h"
 #include "input/win32/hotkey_window.h"
@@ -19,6 +20,7 @@
 #include "resource.h"
 #include "core/app_context.h"
 #include "core/notices.h"
+#include "platform/banded_capture.h"
 #include "platform/overlay_free_screen.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/overlay.h"
@@ -50,8 +52,14 @@ public:
             learning_.AfterTrackingTick(state_, platform_, overlayFreeScreen_, screen_.ScreenBounds(), overlay_.Handle(),
                                         &overlay_);
             TellLearning(&notices_, learning_.Learning(), state_, surfaces_, main_.TrackerRunning());
+            PreviewAfterTracking(state_, platform_, preview_, main_.TrackerRunning());
+            WatchCursorMoves(preview_.atRest);
         };
-        events.trackerTick = [this] { TrackerTick(state_, platform_); };
+        events.trackerTick = [this] {
+            TrackerTick(state_, platform_);
+            PreviewTick(state_, platform_, preview_);
+            WatchCursorMoves(preview_.atRest);
+        };
         events.exit = [this] { ExitProgram(); };
         events.displayChanged = [this] { screen_.ForgetScreenBounds(); };
         events.otherGdiObjects = [this] { return overlay_.GdiObjects().Live(); };
@@ -84,6 +92,10 @@ private:
         main_.RestoreOptions();
         main_.ShowMainPage();
         main_.StartTrackingTimer();
+        OnCursorMoves([](AppContext& ctx, POINT screen) {
+            if (ctx.platform.preview)
+                PreviewCursorMoved(ctx.state, ctx.platform, *ctx.platform.preview, Point{screen.x, screen.y});
+        });
         InstallMouseHook(context_);
         std::vector<int> taken;
         for (const HotkeyDef& key : kAimHotkeys)
@@ -131,6 +143,7 @@ private:
     MainWindow main_{store_};
     Surfaces surfaces_;
     TableAim tableAim_;  // the ball map and advice the whole-table choice keeps with an aim
+    LivePreview preview_;  // the shot preview's map of the resting table
     TableLearningHost learning_{LearnedTablesFolder()};
     // Pictures of a stretched game window's table: saved captures first, then what the learner has learned.
     ScaledTemplateFiles scaledTables_{ModuleFolder(instance_), &learning_.Scaled()};
@@ -138,8 +151,10 @@ private:
     // Every screen read of the core goes through these: none of them sees the overlay's own pixels.
     OverlayFreeScreen overlayFreeScreen_{screen_, desktop_, &overlay_};
     OverlayFreeDesktop overlayFreeDesktop_{desktop_, overlayFreeScreen_};
-    Platform platform_{overlayFreeDesktop_, overlayFreeScreen_, pump_,    cursor_,  overlay_,
-                       main_,               main_,              surfaces_, &notices_, &tableAim_};
+    // The preview watches the table beside the overlay: plain copies, in bands (Wine copies large blocks slowly).
+    BandedCapture plainScreen_{screen_};
+    Platform platform_{overlayFreeDesktop_, overlayFreeScreen_, pump_,    cursor_,   overlay_,    main_,
+                       main_,               surfaces_,          &notices_, &tableAim_, &preview_, &plainScreen_};
     AppContext context_{state_, platform_};
 };
 

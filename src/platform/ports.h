@@ -200,6 +200,7 @@ struct Surfaces {
 
 class Notices;
 struct TableAim;
+struct LivePreview;
 
 // Everything the core needs from outside, bundled so a handler takes one argument for it.
 struct Platform {
@@ -216,6 +217,11 @@ struct Platform {
     // What the whole-table choice keeps with an aim: the ball map and the advice (aim/table_aim.h); none
     // where the option cannot be used.
     TableAim* tableAim = nullptr;
+    // The shot preview's map of the table at rest (aim/live_preview.h); none where there is no preview.
+    LivePreview* preview = nullptr;
+    // Plain screen copies, which may hold the overlay's own pixels (Overlay::DrawnMask tells which): for
+    // watching the table beside the preview without taking the overlay off the screen. `screen` when null.
+    ScreenCapture* plainScreen = nullptr;
 };
 
 }  // namespace qjx

@@ -14,8 +14,9 @@ std::optional<int> Digit(std::wstring_view text, int limit) {
 }  // namespace
 
 OptionValues RestoreOptions(const StoredOptions& stored, OptionValues current) {
-    // A new value beside the old ones: a store written before it existed leaves the option off.
+    // New values beside the old ones: a store written before they existed leaves the options off.
     current.wholeTable = stored.xdfs && *stored.xdfs == L"1";
+    current.shotPreview = stored.ycfs && *stored.ycfs == L"1";
     if (!stored.mzfs || stored.mzfs->empty()) return current;
     if (auto v = Digit(*stored.mzfs, 2)) current.trigger = static_cast<TriggerMode>(*v);
 
@@ -48,6 +49,7 @@ SavedOptions SaveOptions(const OptionValues& v) {
     out.check += v.placeCursor ? L'1' : L'0';
     out.check += L"10";
     out.xdfs = v.wholeTable ? L"1" : L"0";
+    out.ycfs = v.shotPreview ? L"1" : L"0";
     return out;
 }
 

@@ -79,5 +79,36 @@ TEST(Settings, TheWholeTableChoiceIsOnOnlyForAStoredOne) {
     }
 }
 
+TEST(Settings, TheShotPreviewIsOnOnlyForAStoredOneAndApartFromTheWholeTable) {
+    OptionValues on = kInitial;
+    on.shotPreview = true;
+    EXPECT_EQ(SaveOptions(on).ycfs, L"1");
+    EXPECT_EQ(SaveOptions(on).xdfs, L"0");
+    EXPECT_EQ(SaveOptions(kInitial).ycfs, L"0");
+    const SavedOptions saved = SaveOptions(on);
+    EXPECT_EQ(RestoreOptions({saved.mzfs, saved.wtfs, saved.check, saved.xdfs, saved.ycfs}, kInitial), on);
+
+    struct Case {
+        std::optional<std::wstring> mzfs, xdfs, ycfs;
+        bool wholeTable, preview;
+    } cases[] = {
+        {L"1", L"0", L"1", false, true},          {L"1", L"0", L"0", false, false},
+        {L"1", L"0", std::nullopt, false, false}, {L"1", L"0", L"", false, false},
+        {L"1", L"0", L"2", false, false},         {L"1", L"0", L"11", false, false},
+        {L"1", L"0", L"1 ", false, false},        {L"1", L"0", L"x", false, false},
+        {std::nullopt, std::nullopt, L"1", false, true},  // restored even where the older ones are not
+        {L"1", L"1", std::nullopt, true, false},  // each box has a value of its own
+        {L"1", L"1", L"1", true, true},
+    };
+    for (const Case& c : cases) {
+        OptionValues ticked = kInitial;
+        ticked.wholeTable = ticked.shotPreview = true;  // whatever the boxes showed, the store decides
+        const OptionValues r = RestoreOptions({c.mzfs, L"0", L"11110", c.xdfs, c.ycfs}, ticked);
+        const std::string what = c.ycfs ? std::string(c.ycfs->begin(), c.ycfs->end()) : "absent";
+        EXPECT_EQ(r.shotPreview, c.preview) << what;
+        EXPECT_EQ(r.wholeTable, c.wholeTable) << what;
+    }
+}
+
 }  // namespace
 }  // namespace qjx

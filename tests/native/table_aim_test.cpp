@@ -17,6 +17,7 @@
 #include "input/hotkeys.h"
 #include "committed_templates.h"
 #include "scenes.h"
+#include "standin_table.h"
 #include "standin/render/scene_args.h"
 #include "standin/render/table_render.h"
 #include "tracking/tracking_tick.h"
@@ -338,31 +339,6 @@ TEST(TableAimOff, UntickedEverythingIsAsWithoutTheRecord) {
         EXPECT_EQ(with.notice, without.notice);
     }
 }
-
-// The stand-in's enlarged 8/9-ball table on the fake desktop, recognised by the tracking tick, with the
-// real ball map and advice behind the aim.
-struct StandinTable {
-    fake::World w;
-    TableAim table;
-    Notices notices{w.shell};
-    static constexpr Point kAt{100, 50};
-
-    explicit StandinTable(const char* line) {
-        standin::LaunchOptions o;
-        EXPECT_FALSE(standin::ApplyTokens(standin::SplitTokens(line), o));
-        const Image picture = standin::RenderTable(o.scene);
-        w.desktop.Blit(picture, kAt.x, kAt.y);
-        w.desktop.Add(4242, L"QQGame-桌Q(2D桌球)角色版", Rect{kAt.x, kAt.y, kAt.x + picture.width, kAt.y + picture.height});
-        for (int kind = 1; kind <= 4; ++kind) w.surfaces.templates[kind] = LoadTemplate(kind);
-        w.platform.tableAim = &table;
-        w.platform.notices = &notices;
-        TrackingTick(w.state, w.platform);
-    }
-    void RestOn(int x, int y) {
-        w.cursor.position = {kAt.x + x, kAt.y + y};
-        TrackerTick(w.state, w.platform);
-    }
-};
 
 // The object ball at (470, 230): its nearest pocket (2, top middle) is blocked by a ball on the way; the
 // bottom middle pocket is open, a 30° cut from the cue ball above; every other pocket lies at too shallow

@@ -180,11 +180,13 @@ public:
     bool drawGuides = true;
     bool placeCursor = true;
     bool wholeTable = false;
+    bool shotPreview = false;
     TriggerMode Trigger() const override { return trigger; }
     FineTuneMode FineTune() const override { return fineTune; }
     bool DrawGuides() const override { return drawGuides; }
     bool PlaceCursor() const override { return placeCursor; }
     bool WholeTable() const override { return wholeTable; }
+    bool ShotPreview() const override { return shotPreview; }
 };
 
 class Shell : public qjx::Shell {

@@ -4,7 +4,9 @@
 
 #include "win32_pump.h"
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "platform/win32/desktop.h"
 #include "platform/win32/handles.h"
@@ -450,6 +452,284 @@ TEST_F(OverlayTest, EveryGdiObjectMadeIsFreed) {
     }
     EXPECT_EQ(overlay.GdiObjects().Live(), live);
     EXPECT_EQ(overlay.GdiObjects().created - created, 600);  // two pens and an image per round
+}
+
+// ---- the preview layer ------------------------------------------------------------------------------
+
+constexpr Colour kGreen = 0x00FF00;
+constexpr Colour kKey = 0xFFFFC0;
+
+// A preview as the shot preview draws one: a path, the ball at contact, and a label, shifted by `dx`.
+std::vector<OverlayShape> Preview(float dx) {
+    using Kind = OverlayShape::Kind;
+    return {
+        {Kind::Line, 200.0f + dx, 50.0f, 200.0f + dx, 250.0f, kGreen, {}},
+        {Kind::Circle, 240.0f + dx, 150.0f, 15.0f, 0.0f, kGreen, {}},
+        {Kind::Text, 210.0f + dx, 60.0f, 0.0f, 0.0f, kGreen, L"28°"},
+    };
+}
+
+// The image's pixels of one colour, and the box that holds them.
+struct Found {
+    int count = 0;
+    RECT box{};
+};
+Found FindInImage(OverlayWindow& overlay, Colour c) {
+    Found f;
+    for (int y = 0; y < overlay.ImageHeight(); ++y)
+        for (int x = 0; x < overlay.ImageWidth(); ++x) {
+            if (overlay.ImagePixel(x, y) != c) continue;
+            const RECT one{x, y, x + 1, y + 1};
+            f.box = f.count++ ? RECT{std::min(f.box.left, one.left), std::min(f.box.top, one.top),
+                                     std::max(f.box.right, one.right), std::max(f.box.bottom, one.bottom)}
+                              : one;
+        }
+    return f;
+}
+
+RECT Grown(RECT r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+bool In(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+
+// The aim keeps clearing and drawing as it always did; the preview stays over it through every kind of
+// frame: one ending empty, one drawn fresh across it, one that differs part-way from the one shown.
+TEST_F(OverlayTest, ThePreviewStaysOverTheAimThroughItsClearsAndRedraws) {
+    overlay.Show();
+    overlay.Clear();
+    overlay.Line(10.0f, 100.0f, 390.0f, 100.0f, kRed);  // across the preview's line
+    overlay.SetPreview(Preview(0.0f));
+    ASSERT_TRUE(ScreenShows(200, 150, kGreen));
+    EXPECT_TRUE(ScreenShows(100, 100, kRed));
+    EXPECT_EQ(Screen(200, 100), kGreen) << "the preview lies over the aim where they cross";
+
+    overlay.Clear();  // the aim's frame ends empty
+    qjx::test::PumpPosted();
+    EXPECT_TRUE(ScreenShows(100, 100, kBeneath));
+    EXPECT_TRUE(ScreenShows(200, 100, kGreen)) << "the aim's clear leaves the preview";
+    EXPECT_EQ(overlay.ImagePixel(200, 100), kGreen);
+    EXPECT_EQ(overlay.ImagePixel(200, 200), kGreen);
+
+    struct Frame {
+        const char* what;
+        float lineY;
+        Colour circle;  // drawn exactly over the preview's circle
+    };
+    const Frame frames[] = {
+        {"drawn fresh across the preview", 120.0f, kRed},
+        {"the same again", 120.0f, kRed},
+        {"differing after its first shape", 120.0f, 0x00FFFF},
+        {"differing from its first shape", 140.0f, 0x00FFFF},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.what);
+        overlay.Clear();
+        overlay.Line(10.0f, f.lineY, 390.0f, f.lineY, kRed);
+        overlay.Circle(240.0f, 150.0f, 15.0f, f.circle);
+        EXPECT_TRUE(ScreenShows(100, int(f.lineY), kRed));
+        EXPECT_TRUE(ScreenShows(200, int(f.lineY), kGreen)) << "the preview's line over the aim's";
+        EXPECT_TRUE(ScreenShows(255, 150, kGreen)) << "the preview's circle over the aim's";
+        EXPECT_EQ(overlay.ImagePixel(255, 150), kGreen);
+        EXPECT_EQ(overlay.ImagePixel(200, int(f.lineY)), kGreen);
+        EXPECT_TRUE(ScreenShows(200, 230, kGreen));
+    }
+    EXPECT_TRUE(ScreenShows(100, 120, kBeneath)) << "the aim's own line moved";
+}
+
+// The same list again changes nothing; a new one repaints only the old and the new one's boxes, brings
+// back the aim's drawings it covered and leaves no pixel of the old one; an empty list takes it all away.
+TEST_F(OverlayTest, ThePreviewRepaintsOnlyWhereItWasAndWhereItIs) {
+    overlay.Show();
+    overlay.Clear();
+    overlay.Line(10.0f, 100.0f, 390.0f, 100.0f, kRed);
+    overlay.Circle(60.0f, 240.0f, 30.0f, kRed);
+    overlay.SetPreview(Preview(0.0f));
+    ASSERT_TRUE(ScreenShows(200, 150, kGreen));
+    qjx::test::PumpFor(100);
+    const long paints = overlay.SurfacePaints();
+    RECT pending{};
+
+    overlay.SetPreview(Preview(0.0f));
+    EXPECT_FALSE(GetUpdateRect(overlay.Handle(), &pending, FALSE)) << "the same list again";
+    qjx::test::PumpFor(100);
+    EXPECT_EQ(overlay.SurfacePaints(), paints);
+
+    for (float dx : {30.0f, 31.0f, -120.0f}) {
+        SCOPED_TRACE(dx);
+        const Found before = FindInImage(overlay, kGreen);
+        overlay.SetPreview(Preview(dx));
+        const Found after = FindInImage(overlay, kGreen);
+        ASSERT_GT(before.count, 100);
+        ASSERT_GT(after.count, 100);
+        EXPECT_NE(before.box.left, after.box.left);
+        // Every pixel waiting for its paint lies in a box of the old or of the new preview (a glyph may
+        // overhang its cell by two pixels), and every pixel of either is waiting.
+        const RECT oldBox = Grown(before.box, 3), newBox = Grown(after.box, 3);
+        UniqueRegion region(CreateRectRgn(0, 0, 0, 0));
+        ASSERT_NE(GetUpdateRgn(overlay.Handle(), region.get(), FALSE), ERROR);
+        int outside = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (PtInRegion(region.get(), x, y) && !In(oldBox, x, y) && !In(newBox, x, y)) ++outside;
+        EXPECT_EQ(outside, 0) << "pixels beyond both boxes waiting for a paint";
+        for (const RECT& box : {before.box, after.box})
+            EXPECT_TRUE(PtInRegion(region.get(), box.left, box.top) &&
+                        PtInRegion(region.get(), box.right - 1, box.bottom - 1));
+        EXPECT_FALSE(PtInRegion(region.get(), 60, 210)) << "the aim's circle, away from both";
+
+        ASSERT_TRUE(ScreenShows(int(200 + dx), 150, kGreen));
+        if (dx < 0) continue;
+        EXPECT_TRUE(ScreenShows(200, 150, kBeneath)) << "the old line is gone";
+        EXPECT_TRUE(ScreenShows(200, 100, kRed)) << "and the aim's line it crossed is back";
+        EXPECT_EQ(overlay.ImagePixel(200, 100), kRed);
+    }
+
+    overlay.SetPreview({});
+    EXPECT_EQ(FindInImage(overlay, kGreen).count, 0);
+    EXPECT_TRUE(ScreenShows(80, 150, kBeneath));
+    EXPECT_TRUE(ScreenShows(80, 100, kRed));
+    EXPECT_TRUE(ScreenShows(30, 240, kRed));
+    qjx::test::PumpFor(100);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) {
+            const Colour c = overlay.ImagePixel(x, y);
+            ASSERT_TRUE(c == kKey || c == kRed) << std::hex << c << " at " << std::dec << x << "," << y;
+        }
+    const long cleared = overlay.SurfacePaints();
+    overlay.SetPreview({});
+    overlay.Clear();  // the aim's same frame again
+    overlay.Line(10.0f, 100.0f, 390.0f, 100.0f, kRed);
+    overlay.Circle(60.0f, 240.0f, 30.0f, kRed);
+    qjx::test::PumpFor(100);
+    EXPECT_EQ(overlay.SurfacePaints(), cleared) << "no preview, and no aim change: no paint";
+}
+
+// A preview resting while the aim's unchanged frame is drawn again costs no paint either.
+TEST_F(OverlayTest, AnUnchangedFrameUnderARestingPreviewIsNotPaintedAgain) {
+    auto frame = [&] {
+        overlay.Clear();
+        overlay.Line(10.0f, 100.0f, 390.0f, 100.0f, kRed);
+        overlay.Circle(240.0f, 150.0f, 15.0f, kRed);
+    };
+    overlay.Show();
+    frame();
+    overlay.SetPreview(Preview(0.0f));
+    frame();  // drawn after the preview
+    ASSERT_TRUE(ScreenShows(255, 150, kGreen));
+    qjx::test::PumpFor(100);
+    const long paints = overlay.SurfacePaints();
+    RECT pending{};
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        overlay.SetPreview(Preview(0.0f));
+        qjx::test::PumpPosted();
+        EXPECT_FALSE(GetUpdateRect(overlay.Handle(), &pending, FALSE)) << i;
+    }
+    overlay.Clear();  // the aim gone, the preview alone, cleared every tick
+    ASSERT_TRUE(ScreenShows(100, 100, kBeneath));
+    qjx::test::PumpFor(100);
+    const long alone = overlay.SurfacePaints();
+    EXPECT_GT(alone, paints);
+    overlay.Clear();
+    qjx::test::PumpPosted();
+    EXPECT_FALSE(GetUpdateRect(overlay.Handle(), &pending, FALSE)) << "an empty aim cleared again";
+    EXPECT_TRUE(ScreenShows(255, 150, kGreen));
+}
+
+// The screen copies' bookkeeping counts the preview's pixels like the aim's: shown, then lingering for a
+// moment after it moved; the mask marks exactly those pixels.
+TEST_F(OverlayTest, TheDrawnMaskMarksShownAndJustClearedPixelsOnly) {
+    overlay.Show();
+    overlay.Clear();
+    overlay.Line(10.0f, 100.0f, 390.0f, 100.0f, kRed);
+    overlay.SetPreview(Preview(0.0f));
+    ASSERT_TRUE(ScreenShows(200, 150, kGreen));
+    ASSERT_TRUE(ScreenShows(100, 100, kRed));
+
+    // 25 x 25 around the crossing, and a rectangle reaching beyond the overlay's left edge.
+    const Rect around{kLeft + 188, kTop + 88, kLeft + 213, kTop + 113};
+    const Rect edge{kLeft - 10, kTop + 90, kLeft + 25, kTop + 115};
+    for (const Rect& r : {around, edge}) {
+        std::vector<std::uint8_t> mask;
+        ASSERT_TRUE(overlay.DrawnMask(r, mask));
+        ASSERT_EQ(mask.size(), std::size_t(r.Width() * r.Height()));
+        int marked = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const Colour c = overlay.ImagePixel(x - kLeft, y - kTop);
+                const bool drawn = c != kKey && c != kInvalidColour;
+                const bool m = mask[std::size_t(y - r.top) * r.Width() + (x - r.left)] != 0;
+                marked += m;
+                EXPECT_EQ(m, drawn) << x - kLeft << "," << y - kTop;
+            }
+        EXPECT_GT(marked, 10);
+    }
+    EXPECT_EQ(overlay.PresenceIn(Rect{kLeft + 200, kTop + 200, kLeft + 201, kTop + 201}), OverlayPixels::Presence::Shown);
+
+    // Moved: its old pixels have left the surface but may still be on the screen.
+    const Found old = FindInImage(overlay, kGreen);
+    overlay.SetPreview(Preview(60.0f));
+    ASSERT_TRUE(WaitFor([&] { return Screen(200, 150) == kBeneath; }));
+    const ULONGLONG left = GetTickCount64();
+    const Rect all{kLeft, kTop, kLeft + 400, kTop + 300};
+    std::vector<std::uint8_t> mask;
+    ASSERT_TRUE(overlay.DrawnMask(all, mask));
+    const auto presence = overlay.PresenceIn(Rect{kLeft + 200, kTop + 200, kLeft + 201, kTop + 201});
+    if (GetTickCount64() - left < 500) {  // well within the time such pixels are kept
+        EXPECT_EQ(presence, OverlayPixels::Presence::Lingering);
+        for (int y = old.box.top; y < old.box.bottom; ++y)
+            for (int x = old.box.left; x < old.box.right; ++x) {
+                const Colour c = overlay.ImagePixel(x, y);
+                const bool m = mask[std::size_t(y) * 400 + x] != 0;
+                if (c != kKey) {
+                    EXPECT_TRUE(m) << "drawn now at " << x << "," << y;
+                }
+            }
+        EXPECT_TRUE(mask[std::size_t(200) * 400 + 200]) << "the old line's pixel, just cleared";
+        EXPECT_TRUE(mask[std::size_t(150) * 400 + 255]) << "the old circle's";
+    }
+    int stray = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x)
+            if (mask[std::size_t(y) * 400 + x] && overlay.ImagePixel(x, y) == kKey && !In(Grown(old.box, 2), x, y)) ++stray;
+    EXPECT_EQ(stray, 0) << "marked pixels never drawn there";
+    EXPECT_TRUE(mask[std::size_t(150) * 400 + 260]) << "the new line";
+    EXPECT_FALSE(mask[std::size_t(280) * 400 + 20]);
+
+    std::vector<std::uint8_t> untouched{7};
+    EXPECT_FALSE(overlay.DrawnMask(Rect{10, 10, 5, 20}, untouched));
+    EXPECT_EQ(untouched, std::vector<std::uint8_t>{7});
+}
+
+// When the display, the compositor, the theme or a system setting changes, the system may have thrown
+// away what the surface showed: the next paint it asks for paints, even though the image is unchanged.
+TEST_F(OverlayTest, APaintAfterADisplayOrThemeChangePaintsInFull) {
+    overlay.Show();
+    overlay.Clear();
+    overlay.Line(10.0f, 100.0f, 390.0f, 100.0f, kRed);
+    overlay.SetPreview(Preview(0.0f));
+    ASSERT_TRUE(ScreenShows(200, 150, kGreen));
+    qjx::test::PumpFor(100);
+    auto systemPaint = [&] {
+        const long before = overlay.SurfacePaints();
+        RedrawWindow(overlay.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        return overlay.SurfacePaints() - before;
+    };
+    EXPECT_EQ(systemPaint(), 0) << "a paint of what the surface already shows is skipped";
+    const struct {
+        const char* name;
+        UINT message;
+    } changes[] = {
+        {"WM_DISPLAYCHANGE", WM_DISPLAYCHANGE},
+        {"WM_DWMCOMPOSITIONCHANGED", 0x031E},
+        {"WM_THEMECHANGED", WM_THEMECHANGED},
+        {"WM_SETTINGCHANGE", WM_SETTINGCHANGE},
+    };
+    for (const auto& c : changes) {
+        SendMessageW(overlay.Handle(), c.message, 0, 0);
+        EXPECT_EQ(systemPaint(), 1) << c.name;
+        EXPECT_EQ(systemPaint(), 0) << c.name << ": and only the next one";
+    }
+    EXPECT_TRUE(ScreenShows(200, 150, kGreen));
+    EXPECT_TRUE(ScreenShows(100, 100, kRed));
 }
 
 }  // namespace

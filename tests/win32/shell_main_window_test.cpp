@@ -7,6 +7,7 @@
 
 #include "win32_pump.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -126,6 +127,8 @@ const ControlCase kControls[] = {
     {kExitArea, kMainPage, {368, 4, 29, 13}, L""},
     {kSettingsOpener, kMainPage, {4, 224, 68, 15}, L""},
     {kSettingsPage, ControlId(0), {428, 0, 405, 249}, L"设置"},
+    {kWholeTableCheck, kSettingsPage, {36, 36, 110, 16}, L"看全台选袋"},
+    {kShotPreviewCheck, kSettingsPage, {160, 36, 110, 16}, L"显示预测线"},
     {kTriggerGroup, kSettingsPage, {36, 60, 302, 56}, L"瞄准方式"},
     {ControlId(kTriggerButtonFirst + 0), kTriggerGroup, {15, 20, 56, 26}, L"自动"},
     {ControlId(kTriggerButtonFirst + 1), kTriggerGroup, {85, 20, 56, 26}, L"右键"},
@@ -165,7 +168,8 @@ void ExpectLayout(const MainWindow& window, const UiScale& scale, int settingsLe
 // lines are only 12 pixels high at 96 DPI): every control with text must hold its font's whole cell.
 void ExpectCaptionsWhole(const MainWindow& window) {
     for (ControlId id : {ControlId(kTriggerButtonFirst + 0), ControlId(kTriggerButtonFirst + 1),
-                         ControlId(kTriggerButtonFirst + 2), kDrawGuidesCheck, kPlaceCursorCheck, kHideHint,
+                         ControlId(kTriggerButtonFirst + 2), kWholeTableCheck, kShotPreviewCheck, kDrawGuidesCheck,
+                         kPlaceCursorCheck, kHideHint,
                          ControlId(kFineTuneButtonFirst + 0), ControlId(kFineTuneButtonFirst + 1), kFineTuneHint,
                          kSaveButton, kCloseButton}) {
         SCOPED_TRACE(id);
@@ -450,12 +454,86 @@ TEST_F(MainWindowTest, TheWholeTableBoxSitsAboveTheTriggerGroupStartsOffAndIsSav
     EXPECT_EQ(ReadValue(key_, L"xdfs"), L"0");
 }
 
+// The preview box sits to the right of the whole-table box in the same band and meets no other control;
+// its caption fits beside the mark the page draws for it at every scale. It starts unticked, is read live
+// apart from the whole-table box, and is saved as "ycfs" beside the other values.
+TEST_F(MainWindowTest, TheShotPreviewBoxSitsRightOfTheWholeTableBoxStartsOffAndIsSaved) {
+    HWND box = window_.Control(kShotPreviewCheck);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetParent(box), window_.Control(kSettingsPage));
+    HWND page = window_.Control(kSettingsPage);
+    for (int dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        const UiScale scale(dpi);
+        if (dpi != window_.Scale().Dpi()) {
+            RECT suggested{0, 0, scale.Px(400), scale.Px(250)};
+            SendMessageW(window_.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+            ASSERT_EQ(window_.Scale().Dpi(), dpi);
+        }
+        const RECT r = InParent(box);
+        const RECT whole = InParent(window_.Control(kWholeTableCheck));
+        EXPECT_EQ(r.top, whole.top) << "the same band";
+        EXPECT_EQ(r.bottom, whole.bottom);
+        EXPECT_GT(r.left, whole.right) << "to its right, with room between";
+        RECT pageClient{};
+        GetClientRect(page, &pageClient);
+        EXPECT_LE(r.right, pageClient.right);
+        for (ControlId other : {kWholeTableCheck, kTriggerGroup, kOtherGroup, kSaveButton, kCloseButton}) {
+            RECT meet{};
+            const RECT o = InParent(window_.Control(other));
+            EXPECT_FALSE(IntersectRect(&meet, &r, &o)) << other;
+        }
+        // The page draws the mark, Px(13) wide a pixel in, and the caption Px(4) beyond it.
+        const int captionLeft = std::max(1, scale.Px(1)) + scale.Px(13) + scale.Px(4);
+        for (ControlId id : {kWholeTableCheck, kShotPreviewCheck}) {
+            HWND w = window_.Control(id);
+            HFONT font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+            ASSERT_NE(font, nullptr);
+            HDC dc = GetDC(w);
+            HGDIOBJ old = SelectObject(dc, font);
+            const std::wstring text = Text(w);
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+            SelectObject(dc, old);
+            ReleaseDC(w, dc);
+            const RECT c = InParent(w);
+            EXPECT_LE(captionLeft + extent.cx, c.right - c.left) << id << ": the caption whole beside its mark";
+        }
+    }
+    EXPECT_EQ(Text(box), L"显示预测线");
+
+    EXPECT_FALSE(window_.ShotPreview());
+    SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_TRUE(window_.ShotPreview()) << "read live";
+    EXPECT_FALSE(window_.WholeTable()) << "a box of its own";
+    Click(kSettingsOpener);
+    Click(kSaveButton);
+    EXPECT_EQ(ReadValue(key_, L"ycfs"), L"1");
+    EXPECT_EQ(ReadValue(key_, L"xdfs"), L"0");
+    EXPECT_EQ(ReadValue(key_, L"Check"), L"11110");
+
+    MainWindow restarted{store_};
+    ASSERT_TRUE(Make(restarted));
+    EXPECT_FALSE(restarted.ShotPreview()) << "off until the store is read";
+    restarted.RestoreOptions();
+    EXPECT_TRUE(restarted.ShotPreview());
+    EXPECT_FALSE(restarted.WholeTable());
+
+    SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_FALSE(window_.ShotPreview());
+    Click(kSettingsOpener);
+    Click(kSaveButton);
+    EXPECT_EQ(ReadValue(key_, L"ycfs"), L"0");
+}
+
 TEST_F(MainWindowTest, RestoreFromAnEmptyStoreKeepsTheInitialValues) {
     window_.RestoreOptions();
     EXPECT_TRUE((window_.Trigger() == TriggerMode::Automatic));
     EXPECT_TRUE((window_.FineTune() == FineTuneMode::Pockets));
     EXPECT_TRUE(window_.DrawGuides());
     EXPECT_TRUE(window_.PlaceCursor());
+    EXPECT_FALSE(window_.WholeTable());
+    EXPECT_FALSE(window_.ShotPreview());
 }
 
 
@@ -469,7 +547,8 @@ TEST_F(MainWindowTest, OptionsStayRealButtonsOfTheirKind) {
         {ControlId(kTriggerButtonFirst + 0), BS_AUTORADIOBUTTON}, {ControlId(kTriggerButtonFirst + 1), BS_AUTORADIOBUTTON},
         {ControlId(kTriggerButtonFirst + 2), BS_AUTORADIOBUTTON}, {ControlId(kFineTuneButtonFirst + 0), BS_AUTORADIOBUTTON},
         {ControlId(kFineTuneButtonFirst + 1), BS_AUTORADIOBUTTON}, {kDrawGuidesCheck, BS_AUTOCHECKBOX},
-        {kPlaceCursorCheck, BS_AUTOCHECKBOX},       {kSaveButton, BS_PUSHBUTTON},
+        {kPlaceCursorCheck, BS_AUTOCHECKBOX},       {kWholeTableCheck, BS_AUTOCHECKBOX},
+        {kShotPreviewCheck, BS_AUTOCHECKBOX},       {kSaveButton, BS_PUSHBUTTON},
         {kCloseButton, BS_PUSHBUTTON},
     };
     for (const auto& c : cases) {

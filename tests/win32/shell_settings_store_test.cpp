@@ -58,6 +58,24 @@ TEST_F(SettingsStoreTest, WritesTheThreeStringsAndReadsThemBack) {
     EXPECT_EQ(bytes, 6 * sizeof(wchar_t)) << "five characters and the terminator";
 }
 
+TEST_F(SettingsStoreTest, TheTwoTableChoicesAreValuesOfTheirOwn) {
+    OptionValues values{};
+    values.shotPreview = true;
+    ASSERT_TRUE(store_.Write(SaveOptions(values)));
+    StoredOptions s = store_.Read();
+    EXPECT_EQ(s.xdfs, L"0");
+    EXPECT_EQ(s.ycfs, L"1");
+    EXPECT_EQ(RestoreOptions(s, OptionValues{}), values);
+
+    values = OptionValues{};
+    values.wholeTable = true;
+    ASSERT_TRUE(store_.Write(SaveOptions(values)));
+    s = store_.Read();
+    EXPECT_EQ(s.xdfs, L"1");
+    EXPECT_EQ(s.ycfs, L"0");
+    EXPECT_EQ(RestoreOptions(s, OptionValues{}), values);
+}
+
 TEST_F(SettingsStoreTest, TheProgramsKeyIsTheDefault) {
     EXPECT_EQ(SettingsStore{}.KeyPath(), L"Software\\沃岚软件\\沃岚台球助手");
 }

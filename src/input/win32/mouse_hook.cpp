@@ -1,5 +1,7 @@
 #include "input/win32/mouse_hook.h"
 
+#include <atomic>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,33 @@ AppContext* g_hookContext = nullptr;
 HWND g_eventWindow = nullptr;
 
 constexpr wchar_t kEventClass[] = L"QJX.MouseEvents";
+
+// Cursor moves: the hook keeps the latest position and asks for one run at a time.
+std::atomic<bool> g_watchMoves{false};
+std::atomic<bool> g_movePending{false};
+std::atomic<std::uint64_t> g_lastMove{0};
+void (*g_moved)(AppContext&, POINT) = nullptr;
+ULONGLONG g_lastMoveRun = 0;
+bool g_moveTimer = false;
+constexpr UINT_PTR kMoveTimer = 1;
+
+std::uint64_t Pack(POINT p) { return (std::uint64_t(std::uint32_t(p.x)) << 32) | std::uint32_t(p.y); }
+POINT Unpack(std::uint64_t v) { return POINT{LONG(std::int32_t(v >> 32)), LONG(std::int32_t(v & 0xFFFFFFFFu))}; }
+
+// Runs the move handler for the latest position, unless one ran less than the interval ago: then once
+// the interval is over.
+void RunMoves(HWND window) {
+    const ULONGLONG now = GetTickCount64();
+    if (now - g_lastMoveRun < kCursorMoveMilliseconds) {
+        if (!g_moveTimer && SetTimer(window, kMoveTimer, UINT(kCursorMoveMilliseconds - (now - g_lastMoveRun)), nullptr))
+            g_moveTimer = true;
+        if (g_moveTimer) return;
+    }
+    g_lastMoveRun = now;
+    // A move noted from here on asks for a run of its own.
+    g_movePending.store(false);
+    if (AppContext* ctx = g_hookContext; ctx && g_moved && g_watchMoves.load()) g_moved(*ctx, Unpack(g_lastMove.load()));
+}
 
 // The releases the hook has noted, in order, and the thread that posts each to the event window. Handing
 // an event to that thread costs the hook a lock and a wake-up (no call into the window system), so a
@@ -75,6 +104,16 @@ void Note(WPARAM message, LPARAM code) noexcept {
 }
 
 LRESULT CALLBACK EventWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
+    if (message == kMouseEventMessage && wParam == WM_MOUSEMOVE) {
+        RunMoves(window);
+        return 0;
+    }
+    if (message == WM_TIMER && wParam == kMoveTimer) {
+        KillTimer(window, kMoveTimer);
+        g_moveTimer = false;
+        RunMoves(window);
+        return 0;
+    }
     if (message == kMouseEventMessage) {
         // The clear or the aim the hook asked for, run from the message loop: the hook has long returned,
         // so a modal box opened in one of the aim's yields holds no mouse event of the desktop.
@@ -103,6 +142,10 @@ HWND EventWindow() {
 
 HWND MouseEventWindow() { return g_eventWindow; }
 
+void WatchCursorMoves(bool wanted) { g_watchMoves.store(wanted); }
+
+void OnCursorMoves(void (*moved)(AppContext& ctx, POINT screen)) { g_moved = moved; }
+
 void InstallMouseHook(AppContext& ctx) {
     if (ctx.state.MouseHookHandle != 0) RemoveMouseHook(ctx.state);  // one hook, one owner
     g_hookContext = &ctx;
@@ -127,6 +170,10 @@ LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept 
     // Note the event and return: that is all the work done inside the system's call.
     if (g_hookContext && g_eventWindow && MouseEventWanted(code, static_cast<std::uint32_t>(wParam)))
         Note(wParam, static_cast<LPARAM>(code));
+    else if (code >= 0 && wParam == WM_MOUSEMOVE && g_watchMoves.load(std::memory_order_relaxed) && g_eventWindow) {
+        g_lastMove.store(Pack(reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam)->pt));
+        if (!g_movePending.exchange(true)) Note(wParam, static_cast<LPARAM>(code));
+    }
     // The hook only watches: every event goes on exactly as it came.
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }

@@ -23,4 +23,11 @@ LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
 // The window that receives the noted events (null before the first install).
 HWND MouseEventWindow();
 
+// While wanted (the shot preview is shown or may be), the hook also notes where the cursor moves: only the
+// latest position is kept, and `moved` runs with it from the message loop, at most once every
+// kCursorMoveMilliseconds; positions that come meanwhile are merged into the next run, never queued.
+inline constexpr UINT kCursorMoveMilliseconds = 16;
+void WatchCursorMoves(bool wanted);
+void OnCursorMoves(void (*moved)(AppContext& ctx, POINT screen));
+
 }  // namespace qjx::win32

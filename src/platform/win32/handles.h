@@ -55,6 +55,10 @@ struct FontTraits {
     static HFONT Null() noexcept { return nullptr; }
     static void Free(HFONT h) noexcept { DeleteObject(h); }
 };
+struct RegionTraits {
+    static HRGN Null() noexcept { return nullptr; }
+    static void Free(HRGN h) noexcept { DeleteObject(h); }
+};
 struct MemoryDcTraits {
     static HDC Null() noexcept { return nullptr; }
     static void Free(HDC h) noexcept { DeleteDC(h); }
@@ -84,6 +88,7 @@ using UniqueBitmap = Unique<HBITMAP, BitmapTraits>;
 using UniqueBrush = Unique<HBRUSH, BrushTraits>;
 using UniquePen = Unique<HPEN, PenTraits>;
 using UniqueFont = Unique<HFONT, FontTraits>;
+using UniqueRegion = Unique<HRGN, RegionTraits>;
 using UniqueMemoryDc = Unique<HDC, MemoryDcTraits>;
 using UniqueHook = Unique<HHOOK, HookTraits>;
 using UniqueIcon = Unique<HICON, IconTraits>;

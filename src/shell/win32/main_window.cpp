@@ -65,6 +65,7 @@ constexpr Placement kLayout[] = {
     {kSettingsPage, kWindow, nullptr, L"设置", 0, {kSettingsStartLeft, 0, 405, 249}},
     // In the band between the page's caption and the trigger group, clear of every other control.
     {kWholeTableCheck, kSettingsPage, L"BUTTON", L"看全台选袋", kCheck, {36, 36, 110, 16}},
+    {kShotPreviewCheck, kSettingsPage, L"BUTTON", L"显示预测线", kCheck, {160, 36, 110, 16}},
     {kTriggerGroup, kSettingsPage, nullptr, L"瞄准方式", 0, {36, 60, 302, 56}},
     {Id(kTriggerButtonFirst + 0), kTriggerGroup, L"BUTTON", L"自动", kRadio | WS_GROUP | WS_TABSTOP, {15, 20, 56, 26}},
     {Id(kTriggerButtonFirst + 1), kTriggerGroup, L"BUTTON", L"右键", kRadio, {85, 20, 56, 26}},
@@ -215,6 +216,7 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
     SizeStatusLine();
     if (noticeLine_) ShowWindow(noticeLine_, SW_HIDE);
     wholeTableCheck_ = Control(kWholeTableCheck);
+    shotPreviewCheck_ = Control(kShotPreviewCheck);
     ApplyOptions(OptionValues{});
     // The system DPI is the one at log-on; the window knows its own monitor's once it exists, and takes
     // that monitor's size, still centred.
@@ -303,6 +305,7 @@ FineTuneMode MainWindow::FineTune() const {
 bool MainWindow::DrawGuides() const { return Checked(drawGuidesCheck_); }
 bool MainWindow::PlaceCursor() const { return Checked(placeCursorCheck_); }
 bool MainWindow::WholeTable() const { return Checked(wholeTableCheck_); }
+bool MainWindow::ShotPreview() const { return Checked(shotPreviewCheck_); }
 
 OptionValues MainWindow::CurrentOptions() const {
     // A group with no button selected keeps the initial value, as the store would write it.
@@ -312,6 +315,7 @@ OptionValues MainWindow::CurrentOptions() const {
     v.drawGuides = DrawGuides();
     v.placeCursor = PlaceCursor();
     v.wholeTable = WholeTable();
+    v.shotPreview = ShotPreview();
     return v;
 }
 
@@ -322,12 +326,13 @@ void MainWindow::ApplyOptions(const OptionValues& v) {
     SetChecked(drawGuidesCheck_, v.drawGuides);
     SetChecked(placeCursorCheck_, v.placeCursor);
     SetChecked(wholeTableCheck_, v.wholeTable);
+    SetChecked(shotPreviewCheck_, v.shotPreview);
 }
 
 void MainWindow::RestoreOptions() { ApplyOptions(qjx::RestoreOptions(store_.Read(), CurrentOptions())); }
 
 void MainWindow::Save() {
-    // The three keys are always written together, from what the controls show now.
+    // Every value is written together, from what the controls show now.
     store_.Write(SaveOptions(CurrentOptions()));
     ShowMainPage();
 }

@@ -36,6 +36,7 @@ enum ControlId : int {
     kPlaceCursorCheck = 221,
     kHideHint = 222,
     kWholeTableCheck = 223,
+    kShotPreviewCheck = 224,
     kFineTuneButtonFirst = 230,  // 微调方式1, 微调方式2 = 230..231
     kFineTuneHint = 232,
     kSaveButton = 240,
@@ -121,6 +122,7 @@ public:
     bool DrawGuides() const override;
     bool PlaceCursor() const override;
     bool WholeTable() const override;
+    bool ShotPreview() const override;
 
 private:
     template <LRESULT (MainWindow::*Handler)(HWND, UINT, WPARAM, LPARAM)>
@@ -192,7 +194,7 @@ private:
     std::wstring noticeTooltip_;  // the tooltip keeps a pointer to its text only while it is added
     HWND statusLine_ = nullptr, minimiseArea_ = nullptr, exitArea_ = nullptr, settingsOpener_ = nullptr;
     HWND triggerButtons_[3] = {}, fineTuneButtons_[2] = {}, drawGuidesCheck_ = nullptr, placeCursorCheck_ = nullptr;
-    HWND wholeTableCheck_ = nullptr;
+    HWND wholeTableCheck_ = nullptr, shotPreviewCheck_ = nullptr;
     HWND hideHint_ = nullptr, fineTuneHint_ = nullptr, saveButton_ = nullptr, closeButton_ = nullptr;
 };
 

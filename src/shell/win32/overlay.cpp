@@ -26,6 +26,17 @@ bool ToPixel(double v, int& out) {
 
 bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+bool Meets(const RECT& a, const RECT& b) {
+    return !IsEmpty(a) && !IsEmpty(b) && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The smallest rectangle holding both; an empty one adds nothing.
+RECT Union(const RECT& a, const RECT& b) {
+    if (IsEmpty(a)) return b;
+    if (IsEmpty(b)) return a;
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
 bool Contains(const RECT& outer, const RECT& inner) {
     return !IsEmpty(outer) && inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
            inner.bottom <= outer.bottom;
@@ -52,6 +63,7 @@ constexpr long long kAwaitLimitMilliseconds = 150;
 constexpr DWORD kExcludeFromCapture = 0x11;  // WDA_EXCLUDEFROMCAPTURE, Windows 10 2004 and later
 constexpr DWORD kDisplayAffinityNone = 0x00;
 constexpr DWORD kExcludeFromCaptureBuild = 19041;
+constexpr UINT kDwmCompositionChanged = 0x031E;  // WM_DWMCOMPOSITIONCHANGED, missing from older SDK headers
 
 // Posted to the overlay by a clear: the frame drawn since has ended by the time it arrives.
 constexpr UINT kSettleMessage = WM_APP + 1;
@@ -193,6 +205,15 @@ LRESULT OverlayWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) noe
             surfaceKept_ = false;
             PositionChanged();
             return DefWindowProcW(window_.get(), message, wParam, lParam);
+        case WM_DISPLAYCHANGE:
+        case kDwmCompositionChanged:
+        case WM_THEMECHANGED:
+        case WM_SETTINGCHANGE:
+            // A new mode, compositor or theme may have thrown away what the surface showed: the paint the
+            // system asks for next must not be skipped as already on the screen.
+            surfaceKept_ = false;
+            invalid_ = RECT{};
+            return DefWindowProcW(window_.get(), message, wParam, lParam);
         case WM_NCHITTEST:
             return HTTRANSPARENT;  // the extended style already passes clicks; this covers our own thread too
         case WM_MOUSEACTIVATE:
@@ -297,6 +318,8 @@ void OverlayWindow::ResizeImage(int width, int height) noexcept {
     imageHeight_ = bits ? height : 0;
     if (bitmap_) selection_.emplace(dc_.get(), bitmap_.get());
     drawn_ = bits ? Clip(drawn_, imageWidth_, imageHeight_) : RECT{};
+    previewBox_ = bits ? Clip(previewBox_, imageWidth_, imageHeight_) : RECT{};
+    previewBuried_ = !preview_.empty();  // a part cut off at a smaller size is drawn again
     Invalidate();
 }
 
@@ -336,19 +359,20 @@ void OverlayWindow::Clear() {
 }
 
 void OverlayWindow::EraseImage() noexcept {
-    // Beyond what was drawn since the last clear the image already holds the key colour.
+    // Beyond what the aim drew since the last clear the image holds the key colour, or the preview.
     const RECT drawn = Clip(drawn_, imageWidth_, imageHeight_);
     if (bitmap_ && !IsEmpty(drawn)) FillRect(dc_.get(), &drawn, keyBrush_.get());
     drawn_ = RECT{};
+    if (Meets(drawn, previewBox_)) previewBuried_ = true;  // the part of it erased comes back at the settle
     // Outside what was drawn and what the surface is known to show, surface and image both hold the key
     // colour: repainting there changes nothing, and a repaint of the whole window every tick is not free.
+    // A preview stays through the aim's clears: what the surface shows inside its box needs no repaint
+    // for the aim's sake.
     if (!PaintTracked()) {
         Invalidate();
         return;
     }
-    RECT stale{};
-    UnionRect(&stale, &paintedBounds_, &drawn);
-    Invalidate(stale);
+    Invalidate(Contains(previewBox_, paintedBounds_) ? drawn : Union(paintedBounds_, drawn));
 }
 
 void OverlayWindow::Draw(Shape shape) {
@@ -388,14 +412,79 @@ void OverlayWindow::Diverge() noexcept {
 
 void OverlayWindow::Settle() noexcept {
     if (replaying_) Diverge();
+    RaisePreview();
+}
+
+void OverlayWindow::RaisePreview() noexcept {
+    if (!previewBuried_) return;
+    previewBuried_ = false;
+    // Where the aim left it alone its pixels are as they were; where the aim drew or erased, that part is
+    // already waiting for its paint. So drawing it again over the aim asks for no repaint of its own.
+    layer_ = Layer::Preview;
+    for (const Shape& shape : preview_) Render(shape);
+    layer_ = Layer::Aim;
 }
 
 void OverlayWindow::Drew(const RECT& touched) noexcept {
     if (IsEmpty(touched)) return;
-    drawn_ = IsEmpty(drawn_) ? touched
-                             : RECT{std::min(drawn_.left, touched.left), std::min(drawn_.top, touched.top),
-                                    std::max(drawn_.right, touched.right), std::max(drawn_.bottom, touched.bottom)};
-    Invalidate(touched);
+    switch (layer_) {
+        case Layer::AimAgain:
+            return;
+        case Layer::Preview:
+            previewBox_ = Union(previewBox_, touched);
+            return;
+        case Layer::Aim:
+            drawn_ = Union(drawn_, touched);
+            if (Meets(touched, previewBox_)) previewBuried_ = true;
+            Invalidate(touched);
+            return;
+    }
+}
+
+namespace {
+template <typename Shape>
+Shape FromOverlayShape(const OverlayShape& s) {
+    using Kind = typename Shape::Kind;
+    const Kind kind = s.kind == OverlayShape::Kind::Circle ? Kind::Circle
+                      : s.kind == OverlayShape::Kind::Text ? Kind::Text
+                                                           : Kind::Line;
+    return Shape{kind, s.a, s.b, s.c, s.d, s.colour, s.text};
+}
+}  // namespace
+
+void OverlayWindow::SetPreview(const std::vector<OverlayShape>& shapes) {
+    if (shapes.size() == preview_.size() &&
+        std::equal(shapes.begin(), shapes.end(), preview_.begin(),
+                   [](const OverlayShape& s, const Shape& shown) { return FromOverlayShape<Shape>(s) == shown; }))
+        return;
+    std::vector<Shape> next;
+    next.reserve(shapes.size());
+    for (const OverlayShape& s : shapes) next.push_back(FromOverlayShape<Shape>(s));  // throws before any change
+
+    const RECT old = Clip(previewBox_, imageWidth_, imageHeight_);
+    preview_ = std::move(next);
+    previewBox_ = RECT{};
+    previewBuried_ = false;
+    if (!bitmap_) return;
+    if (!IsEmpty(old)) {
+        FillRect(dc_.get(), &old, keyBrush_.get());
+        if (frameKnown_) {
+            // The aim's drawings come back inside the box as they were; clipped to it, not a pixel beyond
+            // changes, so nothing beyond needs a repaint.
+            IntersectClipRect(dc_.get(), old.left, old.top, old.right, old.bottom);
+            layer_ = Layer::AimAgain;
+            for (const Shape& shape : frame_) Render(shape);
+            layer_ = Layer::Aim;
+            SelectClipRgn(dc_.get(), nullptr);
+        }
+        // Otherwise the image holds aim drawings no longer listed (a frame too long to keep, or one cut by a
+        // resize): those inside the box are gone until the aim is next drawn, which is then drawn in full.
+    }
+    layer_ = Layer::Preview;
+    for (const Shape& shape : preview_) Render(shape);
+    layer_ = Layer::Aim;
+    Invalidate(old);
+    Invalidate(previewBox_);
 }
 
 void OverlayWindow::Line(float x1, float y1, float x2, float y2, Colour colour) {
@@ -558,8 +647,7 @@ bool OverlayWindow::SurfaceShowsImage(const RECT& paint) const noexcept {
 void OverlayWindow::Repainted(const RECT& paint) noexcept {
     if (!bits_ || !PaintTracked()) return;
     GdiFlush();
-    RECT scope{};
-    UnionRect(&scope, &paintedBounds_, &drawn_);
+    const RECT scope = Union(Union(paintedBounds_, drawn_), previewBox_);
     RECT area{};
     const RECT clipped = Clip(paint, imageWidth_, imageHeight_);
     if (!IntersectRect(&area, &scope, &clipped)) return;
@@ -630,6 +718,40 @@ OverlayWindow::Presence OverlayWindow::PresenceIn(const Rect& r) {
         for (const Lingering& p : lingering_)
             if (Inside(r, p.x, p.y)) return Presence::Lingering;
     return Presence::None;
+}
+
+bool OverlayWindow::DrawnMask(const Rect& r, std::vector<std::uint8_t>& mask) {
+    if (!window_ || r.Width() < 0 || r.Height() < 0 || (bits_ && !PaintTracked())) return false;
+    const std::size_t width = std::size_t(r.Width());
+    std::vector<std::uint8_t> out;
+    try {
+        out.assign(width * std::size_t(r.Height()), 0);
+    } catch (...) {
+        return false;
+    }
+    PurgeLingering();
+    if (visible_ && bits_) {
+        // What the surface shows, and what the image holds that a paint on its way will show: outside
+        // these boxes both are the key colour.
+        GdiFlush();
+        const RECT scope = Clip(Union(Union(paintedBounds_, drawn_), previewBox_), imageWidth_, imageHeight_);
+        const long long left = std::max<long long>(scope.left, (long long)r.left - origin_.x);
+        const long long top = std::max<long long>(scope.top, (long long)r.top - origin_.y);
+        const long long right = std::min<long long>(scope.right, (long long)r.right - origin_.x);
+        const long long bottom = std::min<long long>(scope.bottom, (long long)r.bottom - origin_.y);
+        for (long long y = top; y < bottom; ++y) {
+            const std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
+            const std::uint32_t* image = bits_ + std::size_t(y) * imageWidth_;
+            std::uint8_t* row = out.data() + std::size_t(origin_.y + y - r.top) * width;
+            for (long long x = left; x < right; ++x)
+                if (surface[x] != kKeyPixel || (image[x] & kRgbMask) != kKeyPixel) row[origin_.x + x - r.left] = 1;
+        }
+    }
+    if (!lingering_.empty() && Meets(lingerBounds_, r))
+        for (const Lingering& p : lingering_)
+            if (Inside(r, p.x, p.y)) out[std::size_t(p.y - r.top) * width + std::size_t(p.x - r.left)] = 1;
+    mask.swap(out);
+    return true;
 }
 
 bool OverlayWindow::MayHoldOverlayPixels(const Rect& r, const Image& copy) {

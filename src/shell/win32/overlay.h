@@ -39,6 +39,10 @@ public:
     void Text(float x, float y, const std::wstring& text, Colour colour) override;
     void Show() override;
     void Place(int left, int top, int width, int height) override;
+    // The preview layer: drawn over the aim's shapes, kept through the aim's clears and redraws. A new list
+    // erases only the old one's box and repaints only the old and the new one's boxes.
+    void SetPreview(const std::vector<OverlayShape>& shapes) override;
+    bool DrawnMask(const Rect& screenRect, std::vector<std::uint8_t>& mask) override;
 
     // GDI objects (DCs, bitmaps, pens, brushes) this overlay has made and freed so far.
     struct GdiTally {
@@ -91,6 +95,9 @@ private:
         friend bool operator==(const Shape&, const Shape&) = default;
     };
     void Draw(Shape shape);
+    // What a drawing made now is: a new one of the aim's, one of the aim's drawn again over pixels it
+    // already had (nothing to record or repaint), or one of the preview's (kept apart from the aim's).
+    enum class Layer { Aim, AimAgain, Preview };
     void Render(const Shape& shape) noexcept;
     void RenderLine(float x1, float y1, float x2, float y2, Colour colour) noexcept;
     void RenderCircle(float x, float y, float radius, Colour colour) noexcept;
@@ -99,6 +106,7 @@ private:
     void EraseImage() noexcept;
     void Diverge() noexcept;
     void Settle() noexcept;  // ends a frame being compared: the image then holds exactly its shapes
+    void RaisePreview() noexcept;  // draws the preview again where the aim's drawings may lie over it
     void Invalidate() noexcept;               // the whole client area
     void Invalidate(const RECT& r) noexcept;  // one rectangle of it
     void Drew(const RECT& touched) noexcept;
@@ -129,7 +137,11 @@ private:
     std::uint32_t* bits_ = nullptr;  // the image's top-down BGRA rows
     int imageWidth_ = 0;
     int imageHeight_ = 0;
-    RECT drawn_{};    // holds every pixel drawn since the last clear; the rest of the image is the key colour
+    RECT drawn_{};    // holds every pixel of the aim drawn since the last clear
+    std::vector<Shape> preview_;  // the preview's shapes, drawn over the aim's
+    RECT previewBox_{};           // holds every pixel of the preview; beyond it and drawn_ the image is the key colour
+    bool previewBuried_ = false;  // the aim drew or erased inside previewBox_ since the preview was last drawn
+    Layer layer_ = Layer::Aim;    // what the drawing being made is
     std::vector<Shape> frame_;  // the shapes in the image, in the order drawn, since it was last erased
     bool frameKnown_ = true;    // false when frame_ no longer tells all the image holds
     bool replaying_ = false;    // a clear was asked for and the shapes drawn since match frame_ so far

@@ -41,6 +41,7 @@ StoredOptions SettingsStore::Read() const {
     out.wtfs = ReadString(key.get(), kFineTuneValue);
     out.check = ReadString(key.get(), kCheckValue);
     out.xdfs = ReadString(key.get(), kWholeTableValue);
+    out.ycfs = ReadString(key.get(), kShotPreviewValue);
     return out;
 }
 
@@ -55,6 +56,7 @@ bool SettingsStore::Write(const SavedOptions& values) const {
     ok = WriteString(key.get(), kFineTuneValue, values.wtfs) && ok;
     ok = WriteString(key.get(), kCheckValue, values.check) && ok;
     ok = WriteString(key.get(), kWholeTableValue, values.xdfs) && ok;
+    ok = WriteString(key.get(), kShotPreviewValue, values.ycfs) && ok;
     return ok;
 }
 

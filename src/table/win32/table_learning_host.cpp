@@ -134,6 +134,25 @@ std::vector<Rect> WindowsAbove(DWORD gameProcess, const Rect& gameRect, const Re
     return covers;
 }
 
+bool AddDrawnPixels(Overlay& overlay, const Rect& screenRect, std::vector<Rect>& covers) {
+    std::vector<std::uint8_t> mask;
+    if (!overlay.DrawnMask(screenRect, mask)) return false;
+    const int width = screenRect.Width();
+    for (int y = 0; y < screenRect.Height(); ++y) {
+        const std::uint8_t* row = mask.data() + std::size_t(y) * std::size_t(width);
+        for (int x = 0; x < width;) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < width && row[x]) ++x;
+            covers.push_back(Rect{screenRect.left + start, screenRect.top + y, screenRect.left + x, screenRect.top + y + 1});
+        }
+    }
+    return true;
+}
+
 void TableLearningHost::Load(Surfaces& surfaces) {
     LoadLearnedTables(folder_, learning_, surfaces);
     for (const LearnKey& key : learning_.Keys())
@@ -144,13 +163,19 @@ void TableLearningHost::AfterTrackingTick(const AimState& state, Platform& platf
                                           const Rect& screen, HWND overlay, OverlayPixels* drawings) {
     const auto plan = PlanSample(learning_, state, platform, screen);
     if (!plan) return;
-    if (drawings && !drawings->LeftOutOfCopies() &&
-        drawings->PresenceIn(plan->screenRect) == OverlayPixels::Presence::Shown)
-        return;
     const Rect game{state.GameLeft, state.GameTop, state.GameLeft + state.GameWidth, state.GameTop + state.GameHeight};
-    const std::vector<Rect> covers = WindowsAbove(state.GameProcessId, game, plan->screenRect, overlay);
+    std::vector<Rect> covers = WindowsAbove(state.GameProcessId, game, plan->screenRect, overlay);
+    // Where the copy may show what the overlay draws (the shot preview stays up while the table rests),
+    // those pixels count as covered, like a window's; without a way to tell which they are, no count.
+    // The copy is then taken beside the overlay, which stays on the screen.
+    ScreenCapture* source = &capture;
+    if (drawings && !drawings->LeftOutOfCopies() &&
+        drawings->PresenceIn(plan->screenRect) == OverlayPixels::Presence::Shown) {
+        if (!platform.plainScreen || !AddDrawnPixels(platform.overlay, plan->screenRect, covers)) return;
+        source = platform.plainScreen;
+    }
     // Nobody waits for a sample: it is copied in bands, which Wine copies far faster than one block.
-    BandedCapture banded(capture);
+    BandedCapture banded(*source);
     const LearnTickResult result = LearnPlanned(learning_, *plan, platform, banded, covers);
     if (!result.key) return;
     if (result.step.pictureChanged && NativeLearnKey(result.key->kind) != result.key) scaled_.Refresh(*result.key);

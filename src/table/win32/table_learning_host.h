@@ -45,6 +45,10 @@ std::vector<Rect> WindowsAbove(DWORD gameProcess, const Rect& gameRect, const Re
 // Returns the exit code: 0 when nothing is left, 1 otherwise.
 int RunForgetTables(bool runningForgot = false);
 
+// Adds the overlay's pixels in `screenRect` (drawn now or lingering) to `covers`, a screen rectangle per run
+// of them in a row. False when the overlay cannot tell where they are.
+bool AddDrawnPixels(Overlay& overlay, const Rect& screenRect, std::vector<Rect>& covers);
+
 class TableLearningHost {
 public:
     explicit TableLearningHost(std::wstring folder) : folder_(std::move(folder)) {}

@@ -1,0 +1,239 @@
+#include "aim/live_preview.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "aim/ball_locator.h"
+#include "aim/locator_radius.h"
+#include "aim/shot_preview.h"
+#include "aim/table_aim.h"
+
+namespace qjx {
+namespace {
+
+// A disc whose pixels differ over more than this share has moved (or another ball stands there). The
+// game's cue line crosses a disc in a thin band and its cue stick covers less than half of one.
+constexpr double kMovedShare = 0.5;
+// Less than this share of a disc left to look at beside the overlay tells nothing.
+constexpr double kLookableShare = 0.3;
+// Two maps of a resting table give each ball within this of itself (the cue line over a ball shifts its
+// fitted centre a little).
+constexpr double kSameBallDistance = 1.5;
+
+bool PreviewWanted(const AimState& s, const Platform& p) {
+    return p.options.ShotPreview() && AimableKind(s.TableKind) && !(p.options.DrawGuides() && s.GuideActive != 0);
+}
+
+void SetShapes(Platform& p, LivePreview& lp, std::vector<OverlayShape> shapes) {
+    if (shapes == lp.shown) return;
+    const bool appears = lp.shown.empty();
+    lp.shown = std::move(shapes);
+    p.overlay.SetPreview(lp.shown);
+    if (appears && !lp.shown.empty()) p.overlay.Show();
+}
+
+void Hide(Platform& p, LivePreview& lp) { SetShapes(p, lp, {}); }
+
+void Forget(LivePreview& lp) {
+    lp.atRest = false;
+    lp.candidate.reset();
+    lp.map = BallMap{};
+    lp.ticksAtRest = 0;
+}
+
+// The pockets' rectangle of the state's tables, right and bottom exclusive.
+Rect PocketsRect(const AimState& s) {
+    int left = s.PocketX[1], right = s.PocketX[1], top = s.PocketY[1], bottom = s.PocketY[1];
+    for (int i = 2; i < kTargets; ++i) {
+        left = std::min<int>(left, s.PocketX[i]);
+        right = std::max<int>(right, s.PocketX[i]);
+        top = std::min<int>(top, s.PocketY[i]);
+        bottom = std::max<int>(bottom, s.PocketY[i]);
+    }
+    return {left, top, right + 1, bottom + 1};
+}
+
+// The ball radius of the table in view (the state's BallRadius is the last aim's).
+double Radius(const AimState& s) { return ScaledBallRadius(s, s.TableKind); }
+
+Rect PlayArea(const AimState& s) {
+    const Rect pockets = PocketsRect(s);
+    const int grow = static_cast<int>(std::ceil(Radius(s)));
+    return {pockets.left - grow, pockets.top - grow, pockets.right + grow, pockets.bottom + grow};
+}
+
+// The same table, window and pocket positions as when the map was taken.
+bool SameTable(const AimState& s, const LivePreview& lp, const Image& bare) {
+    return lp.kind == s.TableKind && lp.copyRect == Rect{s.GameLeft, s.GameTop, s.GameLeft + bare.width, s.GameTop + bare.height} &&
+           lp.table.radius == Radius(s) && lp.table.pockets[1].x == s.PocketX[1] &&
+           lp.table.pockets[6].y == s.PocketY[6];
+}
+
+// A clean copy of the table (the preview is off the screen; an aim shown is left out by the screen copy)
+// and its map. False when no copy could be taken.
+bool TakeCleanMap(const AimState& s, Platform& p, LivePreview& lp, const Image& bare, BallMap& out) {
+    const Rect rect{s.GameLeft, s.GameTop, s.GameLeft + bare.width, s.GameTop + bare.height};
+    if (!p.screen.Capture(rect, lp.copy) || lp.copy.width != bare.width || lp.copy.height != bare.height) return false;
+    ++lp.cleanCopies;
+    out = MapBalls(lp.copy, Point{0, 0}, bare, PlayArea(s), Radius(s));
+    return true;
+}
+
+void Settle(const AimState& s, LivePreview& lp, const Image& bare, BallMap map) {
+    lp.atRest = true;
+    lp.candidate.reset();
+    lp.map = std::move(map);
+    std::swap(lp.restCopy, lp.copy);
+    lp.copyRect = Rect{s.GameLeft, s.GameTop, s.GameLeft + bare.width, s.GameTop + bare.height};
+    lp.kind = s.TableKind;
+    lp.ticksAtRest = 0;
+    TableGeometry& t = lp.table;
+    t.radius = Radius(s);
+    for (int i = 1; i < kTargets; ++i) t.pockets[i] = {double(s.PocketX[i]), double(s.PocketY[i])};
+    t.cushions = MeasureCushions(bare, PocketsRect(s), t.radius);
+}
+
+ScreenCapture& PlainScreen(Platform& p) { return p.plainScreen ? *p.plainScreen : p.screen; }
+
+// The overlay's pixels in `rect`, or none marked when it cannot tell.
+void MaskOf(Platform& p, const Rect& rect, std::vector<std::uint8_t>& mask) {
+    if (!p.overlay.DrawnMask(rect, mask)) mask.assign(std::size_t(rect.Width()) * std::size_t(rect.Height()), 0);
+}
+
+// The cue ball's disc, copied beside the overlay, has changed.
+bool CueBallMoved(Platform& p, LivePreview& lp) {
+    if (lp.map.cueBall < 0) return false;
+    const MappedBall& cue = lp.map.balls[std::size_t(lp.map.cueBall)];
+    const double r = lp.table.radius;
+    const int left = static_cast<int>(std::floor(cue.x - r - 1.0)) + lp.copyRect.left;
+    const int top = static_cast<int>(std::floor(cue.y - r - 1.0)) + lp.copyRect.top;
+    const int size = static_cast<int>(std::ceil(2.0 * r + 3.0));
+    const Rect rect{left, top, left + size, top + size};
+    if (!PlainScreen(p).Capture(rect, lp.sample)) return false;
+    ++lp.plainCopies;
+    MaskOf(p, rect, lp.mask);
+    const Point restOrigin{lp.copyRect.left, lp.copyRect.top};
+    const auto change = DiscChange(lp.restCopy, restOrigin, lp.sample, Point{rect.left, rect.top}, lp.mask,
+                                   cue.x + lp.copyRect.left, cue.y + lp.copyRect.top, r);
+    return change && *change > kMovedShare;
+}
+
+// The whole table, copied beside the overlay with the overlay's pixels taken from the resting copy, no
+// longer shows the same balls.
+bool TableChanged(const AimState& s, Platform& p, LivePreview& lp, const Image& bare) {
+    if (!PlainScreen(p).Capture(lp.copyRect, lp.sample) || lp.sample.width != lp.restCopy.width ||
+        lp.sample.height != lp.restCopy.height)
+        return false;
+    ++lp.plainCopies;
+    MaskOf(p, lp.copyRect, lp.mask);
+    for (std::size_t i = 0; i < lp.sample.pixels.size() && i < lp.mask.size(); ++i)
+        if (lp.mask[i]) lp.sample.pixels[i] = lp.restCopy.pixels[i];
+    const BallMap now = MapBalls(lp.sample, Point{0, 0}, bare, PlayArea(s), Radius(s));
+    return !SameBalls(now, lp.map);
+}
+
+void Redraw(const AimState& s, Platform& p, LivePreview& lp, Point screenCursor) {
+    if (!lp.atRest || !PreviewWanted(s, p)) {
+        Hide(p, lp);
+        return;
+    }
+    const Vec2 aimAt{double(std::int64_t(screenCursor.x) - s.GameLeft - s.AimPointX),
+                     double(std::int64_t(screenCursor.y) - s.GameTop - s.AimPointY)};
+    std::optional<Vec2> aimLabel;
+    if (TableAimShown(s, p))
+        if (const auto contact = ChosenContact(s, *p.tableAim)) aimLabel = Vec2{double(contact->x), double(contact->y)};
+    SetShapes(p, lp, PreviewShapes(PreviewShot(lp.table, lp.map, aimAt), lp.table, aimLabel));
+}
+
+}  // namespace
+
+bool SameBalls(const BallMap& a, const BallMap& b) {
+    if (a.taken != b.taken || a.balls.size() != b.balls.size() || (a.cueBall < 0) != (b.cueBall < 0)) return false;
+    for (const MappedBall& x : a.balls) {
+        const bool matched = std::any_of(b.balls.begin(), b.balls.end(), [&](const MappedBall& y) {
+            return std::hypot(x.x - y.x, x.y - y.y) <= kSameBallDistance;
+        });
+        if (!matched) return false;
+    }
+    return true;
+}
+
+std::optional<double> DiscChange(const Image& rest, Point restOrigin, const Image& now, Point nowOrigin,
+                                 const std::vector<std::uint8_t>& mask, double x, double y, double radius) {
+    // The disc without its rim, which a fitted centre may put a pixel off.
+    const double inner = std::max(radius - 1.0, 1.0);
+    int disc = 0, looked = 0, differ = 0;
+    const int x0 = static_cast<int>(std::floor(x - inner)), x1 = static_cast<int>(std::ceil(x + inner));
+    const int y0 = static_cast<int>(std::floor(y - inner)), y1 = static_cast<int>(std::ceil(y + inner));
+    for (int py = y0; py <= y1; ++py)
+        for (int px = x0; px <= x1; ++px) {
+            if ((px - x) * (px - x) + (py - y) * (py - y) > inner * inner) continue;
+            ++disc;
+            const int nx = px - nowOrigin.x, ny = py - nowOrigin.y, rx = px - restOrigin.x, ry = py - restOrigin.y;
+            if (!now.Contains(nx, ny) || !rest.Contains(rx, ry)) continue;
+            const std::size_t at = std::size_t(ny) * std::size_t(now.width) + std::size_t(nx);
+            if (at < mask.size() && mask[at]) continue;
+            ++looked;
+            if (now.At(nx, ny) != rest.At(rx, ry)) ++differ;
+        }
+    if (disc == 0 || looked < kLookableShare * disc) return std::nullopt;
+    return double(differ) / double(looked);
+}
+
+void PreviewTick(AimState& s, Platform& p, LivePreview& lp) {
+    if (!p.options.ShotPreview() || !AimableKind(s.TableKind)) {
+        Hide(p, lp);
+        Forget(lp);
+        return;
+    }
+    const std::shared_ptr<const Image> bare = BareTable(s, p.surfaces);
+    if (!bare || bare->width <= 0 || bare->height <= 0) {
+        Hide(p, lp);
+        Forget(lp);
+        return;
+    }
+    if (lp.atRest && !SameTable(s, lp, *bare)) {
+        Hide(p, lp);
+        Forget(lp);
+    }
+
+    if (lp.atRest) {
+        // Without a cue ball the next one placed must show at once: look at the whole table each tick.
+        const bool whole = lp.map.cueBall < 0 || ++lp.ticksAtRest % kWholeTableCheckTicks == 0;
+        if (CueBallMoved(p, lp) || (whole && TableChanged(s, p, lp, *bare))) {
+            Hide(p, lp);
+            Forget(lp);
+            ++lp.movements;
+            return;  // a clean copy now would only show the balls on their way
+        }
+    } else {
+        Hide(p, lp);  // the clean copies must not wait on the preview's own pixels
+        BallMap now;
+        if (TakeCleanMap(s, p, lp, *bare, now)) {
+            if (lp.candidate && SameBalls(*lp.candidate, now))
+                Settle(s, lp, *bare, std::move(now));
+            else
+                lp.candidate = std::move(now);
+        }
+    }
+    Redraw(s, p, lp, s.CursorPos);
+}
+
+void PreviewAfterTracking(AimState& s, Platform& p, LivePreview& lp, bool trackerRunning) {
+    if (trackerRunning && AimableKind(s.TableKind) && p.options.ShotPreview()) return;
+    Hide(p, lp);
+    Forget(lp);
+}
+
+void PreviewCursorMoved(AimState& s, Platform& p, LivePreview& lp, Point screenCursor) {
+    Redraw(s, p, lp, screenCursor);
+}
+
+const BallMap* RestingMap(const AimState& s, const Platform& p) {
+    const LivePreview* lp = p.preview;
+    if (!lp || !lp->atRest || !p.options.ShotPreview() || lp->kind != s.TableKind) return nullptr;
+    if (lp->copyRect.left != s.GameLeft || lp->copyRect.top != s.GameTop) return nullptr;
+    return &lp->map;
+}
+
+}  // namespace qjx

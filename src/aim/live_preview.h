@@ -1,0 +1,70 @@
+#pragma once
+// The shot preview kept live: a map of the table while it rests, the preview drawn from it for every new
+// cursor position, taken off the screen as soon as the balls move and drawn again once they rest.
+//
+// The table is watched without ever reading the preview's own pixels and without taking the overlay off
+// the screen while the table rests: each tick copies the cue ball's disc (it moves first in every shot and
+// is the ball placed by hand) and, every few ticks, the whole table, both beside the overlay, leaving out
+// the pixels it may show. A disc that changed over most of its area, or a map that no longer has the same
+// balls, means the balls move. Only then, with the preview off the screen, are clean copies taken until
+// two in a row show the same balls: the table rests again.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "aim/ball_map.h"
+#include "aim/table_paths.h"
+#include "core/aim_state.h"
+#include "platform/ports.h"
+
+namespace qjx {
+
+// Owned by the application beside the state record, reached through Platform::preview.
+struct LivePreview {
+    bool atRest = false;  // `map` shows the table as it rests now
+    BallMap map;
+    TableGeometry table;
+    Image restCopy;  // the copy `map` was made from; its origin is `copyRect`'s top-left corner
+    Rect copyRect;   // screen pixels
+    std::uint8_t kind = 0;
+    // While the balls move: the last map, which the next must equal for the table to rest.
+    std::optional<BallMap> candidate;
+    std::vector<OverlayShape> shown;  // the overlay's preview layer as last set
+    int ticksAtRest = 0;
+    // Scratch pictures, kept for their memory.
+    Image copy;
+    Image sample;
+    std::vector<std::uint8_t> mask;
+    // What the watching has cost: clean copies of the table (the overlay may be taken away for them),
+    // copies beside the overlay, and the times the balls were seen to move.
+    long cleanCopies = 0;
+    long plainCopies = 0;
+    long movements = 0;
+};
+
+// Every this many ticks at rest the whole table is compared too (a ball placed where none was).
+inline constexpr int kWholeTableCheckTicks = 4;
+
+// The tracker's half-second tick, after its own work: watches the table and redraws the preview for the
+// cursor the tick read (state.CursorPos).
+void PreviewTick(AimState& state, Platform& platform, LivePreview& preview);
+
+// The tracking tick has run: with no table to aim at (none, covered, minimised, unknown) the preview goes.
+void PreviewAfterTracking(AimState& state, Platform& platform, LivePreview& preview, bool trackerRunning);
+
+// The cursor moved to `screenCursor`: the preview is drawn for it from the map at rest, nothing copied.
+void PreviewCursorMoved(AimState& state, Platform& platform, LivePreview& preview, Point screenCursor);
+
+// The map of the table at rest when the preview is ticked and has one; null otherwise.
+const BallMap* RestingMap(const AimState& state, const Platform& platform);
+
+// The two maps show the same balls, each within a pixel and a half of where the other has it.
+bool SameBalls(const BallMap& a, const BallMap& b);
+
+// How far the disc of the ball at (x, y) in `now` (taken at `nowOrigin`) differs from `rest` (taken at
+// `restOrigin`), leaving out the pixels `mask` marks in `now`: the share of the disc's pixels looked at that
+// differ, or nothing when too few could be looked at. Screen coordinates.
+std::optional<double> DiscChange(const Image& rest, Point restOrigin, const Image& now, Point nowOrigin,
+                                 const std::vector<std::uint8_t>& mask, double x, double y, double radius);
+
+}  // namespace qjx
