@@ -80,19 +80,23 @@ void ComputeAimAt(AimState& state, Platform& platform, Point cursor) {
     if (!AimableKind(state.TableKind)) return;
     state.CursorPos = cursor;
     const BallMap* resting = RestingMap(state, platform);
-    const Point ball = resting ? LocateOnMap(state, *resting, state.CursorPos) : LocateBall(state, platform, state.CursorPos);
+    Point ball = resting ? LocateOnMap(state, *resting, state.CursorPos) : LocateBall(state, platform, state.CursorPos);
     if (!state.BallFound) {
         if (platform.tableAim) platform.tableAim->restingOnCue = false;
         return;
     }
 
-    const Point windowBall{std::int32_t(std::int64_t(ball.x) - state.GameLeft),
-                           std::int32_t(std::int64_t(ball.y) - state.GameTop)};
+    Point windowBall{std::int32_t(std::int64_t(ball.x) - state.GameLeft),
+                     std::int32_t(std::int64_t(ball.y) - state.GameTop)};
 
-    // Each new aim starts without the last one's advice; with the whole-table choice it takes a new map.
+    // Each new aim starts without the last one's advice; with the whole-table choice it takes a new map,
+    // whose centre of the ball under the cursor becomes the aim's.
     if (platform.tableAim) ForgetTableAim(platform, *platform.tableAim);
     if (TableAim* table = TableAimInUse(platform)) {
-        switch (StartTableAim(state, platform, *table, windowBall)) {
+        const TableAimStart start = StartTableAim(state, platform, *table, windowBall);
+        ball = {std::int32_t(std::int64_t(windowBall.x) + state.GameLeft),
+                std::int32_t(std::int64_t(windowBall.y) + state.GameTop)};
+        switch (start) {
             case TableAimStart::Nothing: return;
             case TableAimStart::Nearest: break;
             case TableAimStart::Advised:

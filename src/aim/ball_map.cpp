@@ -26,7 +26,8 @@ constexpr double kMaxUnexplainedRing = 0.35;
 constexpr double kRingFrom = 2.0, kRingTo = 3.0;  // pixels beyond the radius
 // The rim of a neighbouring ball reaches this far beyond its radius on a filtered (stretched) window.
 constexpr double kNeighbourRimPixels = 2.0;
-// The cue ball's face is white: at least this share of its disc is near-white.
+// The cue ball's face is white: at least this share of its disc is near-white. A pale ball (cream, ivory)
+// can pass that too; of those that do, the cue ball's face is the one nearest pure white.
 constexpr double kCueWhiteShare = 0.85;
 constexpr int kWhiteFloor = 0xA0;   // every channel at least this
 constexpr int kWhiteSpread = 0x30;  // and the channels at most this far apart
@@ -422,28 +423,44 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
         ball.radius = radius;
         // The share of white is read over the disc in the copy, around the nearest whole pixel.
         const int cx = int(std::lround(f.x)), cy = int(std::lround(f.y));
+        // The face is averaged over the white pixels only, so the cue stick or the game's cue line over
+        // part of the cue ball leaves it as white as it is.
         int inside = 0, white = 0;
+        std::int64_t sum[3] = {};
         for (int i = 0; i <= 2 * disc.reach; ++i) {
             const int y = cy + i - disc.reach;
             if (y < 0 || y >= diff.Height()) continue;
             for (int x = std::max(cx - disc.half[std::size_t(i)], 0);
                  x <= std::min(cx + disc.half[std::size_t(i)], diff.Width() - 1); ++x) {
                 ++inside;
-                white += NearWhite(diff.CopyAt(x, y)) ? 1 : 0;
+                const Colour c = diff.CopyAt(x, y);
+                if (!NearWhite(c)) continue;
+                ++white;
+                for (int k = 0; k < 3; ++k) sum[k] += (c >> (8 * k)) & 0xFF;
             }
         }
         ball.whiteShare = inside ? double(white) / inside : 0.0;
+        if (white > 0)
+            for (int k = 0; k < 3; ++k)
+                ball.face |= Colour((sum[k] + white / 2) / white) << (8 * k);
         map.balls.push_back(ball);
     }
     std::sort(map.balls.begin(), map.balls.end(), [](const MappedBall& a, const MappedBall& b) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
-    double best = kCueWhiteShare;
-    for (std::size_t i = 0; i < map.balls.size(); ++i)
-        if (map.balls[i].whiteShare >= best && (map.cueBall < 0 || map.balls[i].whiteShare > best)) {
-            best = map.balls[i].whiteShare;
-            map.cueBall = int(i);
+    // Of the white enough balls, the whitest face; equal faces keep the first in reading order.
+    auto offWhite = [](Colour c) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int gap = 0xFF - int((c >> (8 * k)) & 0xFF);
+            d += gap * gap;
         }
+        return d;
+    };
+    for (std::size_t i = 0; i < map.balls.size(); ++i)
+        if (map.balls[i].whiteShare >= kCueWhiteShare &&
+            (map.cueBall < 0 || offWhite(map.balls[i].face) < offWhite(map.balls[std::size_t(map.cueBall)].face)))
+            map.cueBall = int(i);
     return map;
 }
 

@@ -2,7 +2,8 @@
 // Every ball on the table, from one copy of the table and the picture of the bare table: where the copy
 // differs from the bare cloth, circles of the ball's radius are fitted, so touching balls, a ball against
 // a cushion or half over a pocket's hole, and a ball crossed by the cue line each come out once, at their
-// own centres. The cue ball is the one made of near-white pixels.
+// own centres. The cue ball is the one made of near-white pixels; of several such (a pale ball beside
+// it), the one whose face is whitest.
 #include <vector>
 
 #include "platform/types.h"
@@ -14,6 +15,7 @@ struct MappedBall {
     double y = 0.0;
     double radius = 0.0;
     double whiteShare = 0.0;  // the share of the disc's pixels that are near-white, 0..1
+    Colour face = 0;          // the mean colour of those near-white pixels (0 when there are none)
 };
 
 struct BallMap {

@@ -19,22 +19,6 @@ constexpr double kSameMargin = 1e-9;
 
 // ---- paths ---------------------------------------------------------------------------------------
 
-// A ball's centre closer than two radii to the segment from `from` to `to`, lying ahead of `from`.
-bool Blocked(Vec2 from, Vec2 to, const std::vector<Vec2>& balls, double radius) {
-    const Vec2 d = to - from;
-    const double length = Length(d);
-    if (length <= 0.0) return false;
-    const Vec2 u = d * (1.0 / length);
-    const double reach = 2.0 * radius;
-    for (const Vec2 b : balls) {
-        const double along = Dot(b - from, u);
-        if (along <= 0.0) continue;  // behind the moving ball, or beside it at its start
-        const double gap = along >= length ? Length(b - to) : std::abs(u.x * (b.y - from.y) - u.y * (b.x - from.x));
-        if (gap < reach) return true;
-    }
-    return false;
-}
-
 double AngleBetween(Vec2 a, Vec2 b) {
     const double la = Length(a), lb = Length(b);
     if (la <= 0.0 || lb <= 0.0) return 0.0;
@@ -48,6 +32,8 @@ Vec2 ContactFor(Vec2 object, Vec2 target, double radius) {
     return length > 0.0 ? object - d * (2.0 * radius / length) : object;
 }
 
+Vec2 Direction(double angle) { return {std::cos(angle), std::sin(angle)}; }
+
 struct Judged {
     bool open = false;
     ShotBlock block = ShotBlock::None;
@@ -55,19 +41,22 @@ struct Judged {
     double cut = 0.0;
 };
 
-// The rules for one shot of the object ball along `first` (its first leg towards `aim`); `legs` are the
-// object ball's legs, each checked against `inTheWay`.
-Judged Judge(Vec2 cue, Vec2 object, Vec2 aim, const std::vector<std::pair<Vec2, Vec2>>& legs,
-             const std::vector<Vec2>& inTheWay, const std::vector<Vec2>& legBalls, double radius) {
+// The rules for sending the object ball towards `aim` (a pocket, or one mirrored across a cushion), in
+// order; `objectClear` is the verdict on the object ball's own path.
+Judged Judge(const TableGeometry& table, Vec2 cue, Vec2 object, Vec2 aim, bool objectClear,
+             const std::vector<Vec2>& inTheWay) {
     Judged j;
-    j.contact = ContactFor(object, aim, radius);
+    j.contact = ContactFor(object, aim, table.radius);
     j.cut = AngleBetween(j.contact - cue, aim - object);
-    for (const auto& [from, to] : legs)
-        if (Blocked(from, to, legBalls, radius)) {
-            j.block = ShotBlock::ObjectPath;
-            return j;
-        }
-    if (Blocked(cue, j.contact, inTheWay, radius)) {
+    if (!objectClear) {
+        j.block = ShotBlock::ObjectPath;
+        return j;
+    }
+    if (!OnCloth(table, j.contact)) {
+        j.block = ShotBlock::Contact;
+        return j;
+    }
+    if (!ClearPath(table, cue, j.contact, inTheWay)) {
         j.block = ShotBlock::CuePath;
         return j;
     }
@@ -79,39 +68,41 @@ Judged Judge(Vec2 cue, Vec2 object, Vec2 aim, const std::vector<std::pair<Vec2, 
     return j;
 }
 
-// How far the cue ball's centre travels from `from` along unit `dir` before it meets a cushion line or
-// another ball; negative when nothing stops it.
-double StunReach(Vec2 from, Vec2 dir, const std::vector<Vec2>& balls, double radius, const CushionLines& cushions) {
-    double reach = -1.0;
-    auto take = [&](double t) {
-        if (t >= 0.0 && (reach < 0.0 || t < reach)) reach = t;
-    };
-    if (cushions.measured) {
-        if (dir.x < 0.0) take(std::max((cushions.left - from.x) / dir.x, 0.0));
-        if (dir.x > 0.0) take(std::max((cushions.right - from.x) / dir.x, 0.0));
-        if (dir.y < 0.0) take(std::max((cushions.top - from.y) / dir.y, 0.0));
-        if (dir.y > 0.0) take(std::max((cushions.bottom - from.y) / dir.y, 0.0));
+// Whether the object ball leaving `object` along `dir` drops into pocket `pocket`, by the table's pot
+// rule. A ball already past the cushion lines (in a pocket's jaws) has no mouth left to pass: only the
+// capture radius counts for it.
+bool Drops(const TableGeometry& table, Vec2 object, Vec2 dir, int pocket) {
+    if (!OnCloth(table, object)) {
+        const Vec2 rel = table.pockets[pocket] - object;
+        const double ahead = Dot(rel, dir);
+        const double off2 = Dot(rel, rel) - ahead * ahead;
+        return ahead >= 0.0 && off2 <= table.CaptureRadius() * table.CaptureRadius();
     }
-    const double touch = 2.0 * radius;
-    for (const Vec2 b : balls) {
-        const Vec2 rel = b - from;
-        const double along = Dot(rel, dir);
-        if (along <= 0.0) continue;
-        const double off2 = Dot(rel, rel) - along * along;
-        if (off2 >= touch * touch) continue;
-        take(std::max(along - std::sqrt(touch * touch - off2), 0.0));
-    }
-    return reach;
+    const PathEvent e = FirstEvent(table, object, dir, {});
+    return e.kind == PathEvent::Kind::Pocket && e.index == pocket;
 }
 
-}  // namespace
+// Off one cushion: whether the object ball leaving along `dir` bounces off cushion `cushion` once and
+// then drops into pocket `pocket`, as the table sends it.
+bool DropsOffCushion(const TableGeometry& table, Vec2 object, Vec2 dir, int cushion, int pocket) {
+    const TracedPath path = TracePath(table, object, dir, {}, 1, -1.0);
+    if (path.cushions != 1 || path.end.kind != PathEvent::Kind::Pocket || path.end.index != pocket) return false;
+    // The bounce was off that cushion: its point lies on that cushion's line.
+    const CushionLines& c = table.cushions;
+    const double line = cushion == 0 ? c.left : cushion == 1 ? c.top : cushion == 2 ? c.right : c.bottom;
+    const Vec2 bounce = path.points[1];
+    return std::abs((cushion == 0 || cushion == 2 ? bounce.x : bounce.y) - line) < 1e-6;
+}
 
-double ShotMargin(Vec2 cue, Vec2 object, Vec2 pocket, double radius) {
-    const double toPocket = Length(pocket - object), toObject = Length(object - cue);
+// The margin of the cut, in degrees, counting only the object ball's directions (relative to the one
+// towards `aim`) for which `drops` says it drops.
+template <typename Drop>
+double Margin(Vec2 cue, Vec2 object, Vec2 aim, double radius, double capture, Drop drops) {
+    const double toPocket = Length(aim - object), toObject = Length(object - cue);
     const double touch = 2.0 * radius;
     if (!(radius > 0.0) || toPocket <= 0.0 || toObject <= touch) return 0.0;
-    const Vec2 contact = ContactFor(object, pocket, radius);
-    if (!(AngleBetween(contact - cue, pocket - object) < 90.0)) return 0.0;
+    const Vec2 contact = ContactFor(object, aim, radius);
+    if (!(AngleBetween(contact - cue, aim - object) < 90.0)) return 0.0;
 
     // Cue direction a (radians, from the line cue -> object): the cue ball's centre passes the object's
     // at the offset toObject * sin a, the discs touch with their centres' line at asin(offset / 2R) from
@@ -119,7 +110,7 @@ double ShotMargin(Vec2 cue, Vec2 object, Vec2 pocket, double radius) {
     // direction its direction is f(a), which falls steadily from one grazing hit (a = -graze) to the
     // other (a = graze).
     const double base = std::atan2(object.y - cue.y, object.x - cue.x);
-    const double pocketAngle = std::atan2(pocket.y - object.y, pocket.x - object.x);
+    const double pocketAngle = std::atan2(aim.y - object.y, aim.x - object.x);
     const double aimed = std::atan2(contact.y - cue.y, contact.x - cue.x);
     auto wrap = [](double v) { return std::remainder(v, 2.0 * kPi); };
     const double a0 = wrap(aimed - base);
@@ -129,9 +120,20 @@ double ShotMargin(Vec2 cue, Vec2 object, Vec2 pocket, double radius) {
     const double turn = 2.0 * kPi * std::round(leaves(a0) / (2.0 * kPi));  // f(a0) is the pocket's direction
     auto f = [&](double a) { return leaves(a) - turn; };
 
-    // The ball drops while its path passes within the capture radius of the pocket's centre.
-    const double capture = kPocketCaptureRadii * radius;
+    // The ball drops while its path passes within the capture radius of the pocket's centre, and where
+    // the table says so: a cushion beside the path takes away the directions that meet it first.
     const double window = capture >= toPocket ? kPi / 2.0 : std::asin(capture / toPocket);
+    if (!drops(pocketAngle)) return 0.0;
+    auto edge = [&](double end) {
+        if (drops(pocketAngle + end)) return end;
+        double in = 0.0, out = end;
+        for (int i = 0; i < 60; ++i) {
+            const double m = 0.5 * (in + out);
+            (drops(pocketAngle + m) ? in : out) = m;
+        }
+        return in;
+    };
+    const double below = edge(-window), above = edge(window);
 
     // Where f reaches `target` between a0 and `end` (f falls with a); the grazing hit when it never does.
     auto solve = [&](double end, double target) {
@@ -146,9 +148,21 @@ double ShotMargin(Vec2 cue, Vec2 object, Vec2 pocket, double radius) {
         }
         return 0.5 * (lo + hi);
     };
-    const double up = solve(graze, -window) - a0;
-    const double down = a0 - solve(-graze, window);
+    const double up = solve(graze, below) - a0;
+    const double down = a0 - solve(-graze, above);
     return std::max(std::min(up, down), 0.0) * kDegrees;
+}
+
+}  // namespace
+
+double ShotMargin(Vec2 cue, Vec2 object, Vec2 pocket, double radius) {
+    return Margin(cue, object, pocket, radius, kPocketCaptureRadii * radius, [](double) { return true; });
+}
+
+double ShotMargin(Vec2 cue, Vec2 object, int pocket, const TableGeometry& table) {
+    if (pocket < 1 || pocket > 6) return 0.0;
+    return Margin(cue, object, table.pockets[pocket], table.radius, table.CaptureRadius(),
+                  [&](double angle) { return Drops(table, object, Direction(angle), pocket); });
 }
 
 ShotAdvice AdviseShot(const BallMap& map, Vec2 object, const Vec2 pocketCentres[7], double radius,
@@ -173,17 +187,26 @@ ShotAdvice AdviseShot(const BallMap& map, Vec2 object, const Vec2 pocketCentres[
     std::vector<Vec2> others;  // every ball but the object ball and the cue ball
     for (std::size_t i = 0; i < map.balls.size(); ++i)
         if (int(i) != advice.objectBall && int(i) != map.cueBall) others.push_back({map.balls[i].x, map.balls[i].y});
+    TableGeometry table;
+    table.radius = radius;
+    for (int p = 1; p <= 6; ++p) table.pockets[p] = pocketCentres[p];
+    table.cushions = cushions;
 
     double bestDistance = 0.0;
     for (int p = 1; p <= 6; ++p) {
         const Vec2 pocket = pocketCentres[p];
-        const Judged j = Judge(advice.cue, object, pocket, {{object, pocket}}, others, others, radius);
+        // The object ball's way: no ball on it, and it drops into this pocket through the mouth rather
+        // than meeting a cushion first (a shallow shot along a cushion, a ball frozen on one).
+        const Vec2 toPocket = pocket - object;
+        const bool clear = ClearPath(table, object, pocket, others) && Length(toPocket) > 0.0 &&
+                           Drops(table, object, toPocket * (1.0 / Length(toPocket)), p);
+        const Judged j = Judge(table, advice.cue, object, pocket, clear, others);
         PocketShot& shot = advice.pockets[p];
         shot.open = j.open;
         shot.block = j.block;
         shot.contact = j.contact;
         shot.cutDegrees = j.cut;
-        shot.marginDegrees = ShotMargin(advice.cue, object, pocket, radius);
+        shot.marginDegrees = ShotMargin(advice.cue, object, p, table);
         if (!shot.open) continue;
         const double distance = Length(pocket - object);
         const PocketShot* best = advice.chosen ? &advice.pockets[advice.chosen] : nullptr;
@@ -215,10 +238,15 @@ ShotAdvice AdviseShot(const BallMap& map, Vec2 object, const Vec2 pocketCentres[
                 if (!OnStraightPart(cushions, k, vertical ? bounce.y : bounce.x)) continue;
                 std::vector<Vec2> legBalls = others;
                 legBalls.push_back(ContactFor(object, mirrored, radius));
-                const Judged j = Judge(advice.cue, object, mirrored, {{object, bounce}, {bounce, pocket}}, others,
-                                       legBalls, radius);
+                const Vec2 dir = (mirrored - object) * (1.0 / Length(mirrored - object));
+                const TracedPath path = TracePath(table, object, dir, legBalls, 1, -1.0);
+                const bool clear = path.cushions == 1 && path.end.kind == PathEvent::Kind::Pocket &&
+                                   path.end.index == p;
+                const Judged j = Judge(table, advice.cue, object, mirrored, clear, others);
                 if (!j.open) continue;
-                const double margin = ShotMargin(advice.cue, object, mirrored, radius);
+                const double margin =
+                    Margin(advice.cue, object, mirrored, radius, table.CaptureRadius(),
+                           [&](double angle) { return DropsOffCushion(table, object, Direction(angle), k, p); });
                 const double length = Length(mirrored - object);
                 BankShot& best = advice.bank;
                 if (!best.open || margin > best.marginDegrees + kSameMargin ||
@@ -243,10 +271,12 @@ ShotAdvice AdviseShot(const BallMap& map, Vec2 object, const Vec2 pocketCentres[
             const Vec2 t = travel * (1.0 / travelLength);
             Vec2 keep = t - u * Dot(t, u);
             keep = keep * (1.0 / Length(keep));
-            const double reach = StunReach(contact, keep, others, radius, cushions);
-            if (reach >= 0.0) {
+            // It ends at the first ball or cushion, or drops into a pocket whose mouth it runs into.
+            const PathEvent end = FirstEvent(table, contact, keep, others);
+            if (end.kind != PathEvent::Kind::None) {
                 advice.stunPath = true;
-                advice.stunEnd = contact + keep * reach;
+                advice.stunEnd = end.at;
+                if (end.kind == PathEvent::Kind::Pocket) advice.stunPocket = end.index;
             }
         }
     }

@@ -8,7 +8,10 @@
 
 namespace qjx {
 
-enum class ShotBlock { None, ObjectPath, CuePath, Cut };
+// ObjectPath: a ball, or a cushion's straight part, before the object ball's path drops into the pocket.
+// Contact: the contact point lies beyond a cushion line, where the cue ball's centre cannot be.
+// CuePath: a ball, or a cushion, between the cue ball and the contact point. Cut: 90° or more.
+enum class ShotBlock { None, ObjectPath, Contact, CuePath, Cut };
 
 struct PocketShot {
     bool open = false;
@@ -37,15 +40,21 @@ struct ShotAdvice {
     int chosen = 0;         // the open pocket with the largest margin (ties: nearer, then lower), 0: none
     BankShot bank;          // only looked for when no pocket is open
     // The cue ball's path after a stun hit on the chosen shot (the pocket's, else the bank's): from the
-    // contact point at right angles to the object ball's path, to the first cushion line or ball. None
-    // for a straight shot (cut < 0.5°), nor when nothing stops it (no cushion lines measured).
+    // contact point at right angles to the object ball's path, to the first ball or cushion, or into a
+    // pocket. None for a straight shot (cut < 0.5°), nor when nothing stops it (no cushion lines measured).
     bool stunPath = false;
     Vec2 stunEnd;
+    int stunPocket = 0;  // the pocket the stun path runs into (1..6): the cue ball drops too; 0: none
 };
 
 // The margin of a cut, in degrees: cue at `cue`, object ball at `object`, aimed at `pocket`, balls of
 // `radius`. 0 when the cut is 90° or more or the balls touch.
 double ShotMargin(Vec2 cue, Vec2 object, Vec2 pocket, double radius);
+
+// The same on `table`, by its pot rule: only the object ball's directions that drop into pocket `pocket`
+// (1..6) through its mouth count, so a shot along a cushion keeps only the side away from it. 0 when the
+// straight shot at the pocket's centre itself does not drop.
+double ShotMargin(Vec2 cue, Vec2 object, int pocket, const TableGeometry& table);
 
 // The advice for the object ball at `object` (the locator's centre), with the pockets' centres
 // `pocketCentres`[1..6], on the table `map`.

@@ -16,17 +16,30 @@
 namespace qjx {
 namespace {
 
+// After the label, when the stun path runs into a pocket.
+constexpr wchar_t kCueBallDrops[] = L"母球落袋";
+
 float F(double v) { return static_cast<float>(v); }
 
 double Distance(double x1, double y1, double x2, double y2) { return std::hypot(x1 - x2, y1 - y2); }
 
 bool OnBall(const MappedBall& b, Point p, double radius) { return Distance(b.x, b.y, p.x, p.y) <= radius; }
 
-// "28° ±1.4°": the cut to the whole degree, the margin to a tenth.
+// "28° ±1.4°": the cut to the whole degree, the margin to a tenth; a margin below a tenth to two
+// significant figures ("28° ±0.04°", "±0.0061°"), since a tenth would show a thin but real margin as none.
 std::wstring ShotLabel(double cutDegrees, double marginDegrees) {
     wchar_t text[48] = {};
-    std::swprintf(text, 48, L"%d° ±%.1f°", static_cast<int>(std::lround(cutDegrees)), marginDegrees);
-    return text;
+    const int cut = static_cast<int>(std::lround(cutDegrees));
+    // 0.095 and up shows as 0.1 by tenths.
+    if (!(marginDegrees > 0.0) || marginDegrees >= 0.095) {
+        std::swprintf(text, 48, L"%d° ±%.1f°", cut, std::max(marginDegrees, 0.0));
+        return text;
+    }
+    const int decimals = std::min(1 - static_cast<int>(std::floor(std::log10(marginDegrees))), 12);
+    std::swprintf(text, 48, L"%d° ±%.*f", cut, decimals, marginDegrees);
+    std::wstring label = text;
+    while (label.back() == L'0') label.pop_back();  // 0.040 reads 0.04
+    return label + L"°";
 }
 
 void DottedLine(Overlay& overlay, Vec2 a, Vec2 b, Colour colour) {
@@ -63,7 +76,9 @@ void DrawChosen(const AimState& s, Overlay& overlay, const TableAim& aim) {
     overlay.Line(F(a.cue.x), F(a.cue.y), F(contact.x), F(contact.y), kAimWhite);
     if (advised && a.stunPath) DottedLine(overlay, contact, a.stunEnd, kAimWhite);
     const double r = s.BallRadius;
-    overlay.Text(F(contact.x + r + 3.0), F(contact.y - 7.0), ShotLabel(cut, margin), kAimWhite);
+    std::wstring label = ShotLabel(cut, margin);
+    if (advised && a.stunPath && a.stunPocket != 0) label += std::wstring(L" ") + kCueBallDrops;
+    overlay.Text(F(contact.x + r + 3.0), F(contact.y - 7.0), label, kAimWhite);
 }
 
 // The whole advised aim: the object ball, the open pockets' contact points (or the bank's), the chained
@@ -81,6 +96,25 @@ void DrawAdvised(const AimState& s, Overlay& overlay, const TableAim& aim, bool 
     DrawChosen(s, overlay, aim);
 }
 
+// The mapped ball the cursor is on: of those within two radii of the locator's centre `ball` (the ball
+// found and those touching it: the chords can end anywhere over two touching balls), the one nearest the
+// cursor. The cursor lies on the ball it points at, so no neighbour is nearer to it.
+const MappedBall* BallUnderCursor(const BallMap& map, const AimState& s, Point ball, double radius) {
+    const double cx = double(std::int64_t(s.CursorPos.x) - s.GameLeft);
+    const double cy = double(std::int64_t(s.CursorPos.y) - s.GameTop);
+    const MappedBall* best = nullptr;
+    double bestDistance = 0.0;
+    for (const MappedBall& b : map.balls) {
+        if (Distance(b.x, b.y, ball.x, ball.y) > 2.0 * radius) continue;
+        const double d = Distance(b.x, b.y, cx, cy);
+        if (!best || d < bestDistance) {
+            best = &b;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 void PlaceOnContact(const AimState& s, Cursor& cursor, Point contact) {
     cursor.MoveTo(Add16(contact.x, s.GameLeft, s.AimPointX), Add16(contact.y, s.GameTop, s.AimPointY));
 }
@@ -96,7 +130,7 @@ bool TableAimShown(const AimState& state, const Platform& platform) {
     return aim && aim->shown && state.AimShown != 0;
 }
 
-TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point ball) {
+TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball) {
     const double r = s.BallRadius;
     const bool automatic = p.options.Trigger() == TriggerMode::Automatic;
     // Resting on the cue ball: the ball found is still the one the last map called the cue ball.
@@ -132,8 +166,12 @@ TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point ball)
     const int grow = static_cast<int>(std::ceil(r));
     const Rect play{left - grow, top - grow, right + 1 + grow, bottom + 1 + grow};
     aim.map = resting ? *resting : MapBalls(aim.copy, Point{0, 0}, *bare, play, r);
-    aim.advice = AdviseShot(aim.map, Vec2{double(ball.x), double(ball.y)}, centres, r,
-                            MeasureCushions(*bare, pockets, r));
+    Vec2 object{double(ball.x), double(ball.y)};
+    if (const MappedBall* mapped = BallUnderCursor(aim.map, s, ball, r)) {
+        object = {mapped->x, mapped->y};
+        ball = {std::int32_t(RoundHalfEven(mapped->x)), std::int32_t(RoundHalfEven(mapped->y))};
+    }
+    aim.advice = AdviseShot(aim.map, object, centres, r, MeasureCushions(*bare, pockets, r));
     if (aim.advice.given) return TableAimStart::Advised;
     if (automatic && aim.map.cueBall >= 0 && OnBall(aim.map.balls[std::size_t(aim.map.cueBall)], ball, r)) {
         aim.restingOnCue = true;

@@ -44,8 +44,10 @@ enum class TableAimStart {
 };
 
 // Maps the table (or reuses the map while the cursor rests on the cue ball) and advises the shot for the
-// object ball at window-relative `ball`, found by the locator with the state's BallRadius.
-TableAimStart StartTableAim(AimState& state, Platform& platform, TableAim& aim, Point ball);
+// ball under the cursor. `ball` is the locator's centre (window-relative, with the state's BallRadius); on
+// return it is the aim's ball: the mapped ball nearest the cursor, at its mapped centre, when the map has
+// one there. (With two balls touching, the locator's chords can end at the point where they touch.)
+TableAimStart StartTableAim(AimState& state, Platform& platform, TableAim& aim, Point& ball);
 
 // After the contact points are solved: chooses the advised contact point, draws the aim and places the
 // cursor. The state's ball and contact points are those of the new aim.

@@ -17,24 +17,35 @@ AT = (40, 40)
 TABLE = model.TABLES[KIND]
 R = TABLE.radius
 
-# The object ball at (250, 200); the nearest pocket (1, top left) is blocked by a ball on its path, and the
-# cue ball stands behind the object ball on the line to the top middle pocket: the straight shot, the
-# largest margin of the open pockets.
-NEAREST_BLOCKED = dict(cue=(113, 261), ball=(250, 200), others=[((161, 148), "0x20D0F0")], best=2, nearest=1)
-# Every pocket blocked by a ball or by a cut beyond 90°: the bank off the left cushion (its line, where a
-# ball's centre meets it, at x = 95 on this table) into the top middle pocket.
-ONLY_A_BANK = dict(cue=(700, 440), ball=(512, 300),
-                   others=[((512, 190), "0x20D0F0"), ((292, 197), "0xC04020"), ((732, 197), "0x101010"),
-                           ((292, 415), "0x4080F0"), ((732, 415), "0x208020")])
-LEFT_CUSHION = 95
+# The object ball at (470, 230); the nearest pocket (2, top middle) is blocked by a ball on its path; the
+# bottom middle pocket is open, a 30° cut from the cue ball above, and every other pocket lies at too
+# shallow an angle to its mouth (the object ball would meet a cushion first).
+NEAREST_BLOCKED = dict(cue=(420, 140), ball=(470, 230), others=[((490, 160), "0x20D0F0")], best=5, nearest=2)
+# No pocket open (the top middle one blocked by a ball, the others by a cushion or a cut beyond 90°): the
+# bank off the top cushion (its line, where a ball's centre meets it, at y = 118 on this table) into the
+# bottom middle pocket.
+ONLY_A_BANK = dict(cue=(300, 450), ball=(400, 300), others=[((490, 126), "0x20D0F0")], pocket=5)
+TOP_CUSHION = 118
 
 
 def bank_geometry(ball, pocket):
-    """The bank off the left cushion: the object ball aims at the pocket mirrored across the cushion line."""
-    mirrored = (2 * LEFT_CUSHION - pocket[0], pocket[1])
-    t = (ball[0] - LEFT_CUSHION) / (ball[0] - mirrored[0])
-    bounce = (LEFT_CUSHION, ball[1] + t * (mirrored[1] - ball[1]))
+    """The bank off the top cushion: the object ball aims at the pocket mirrored across the cushion line."""
+    mirrored = (pocket[0], 2 * TOP_CUSHION - pocket[1])
+    t = (ball[1] - TOP_CUSHION) / (ball[1] - mirrored[1])
+    bounce = (ball[0] + t * (mirrored[0] - ball[0]), TOP_CUSHION)
     return model.contact_point(ball, mirrored, R), bounce
+
+
+def stun_segment(cue, ball, contact, length=300):
+    """Where the cue ball runs after a stun hit at `contact`: across the object ball's path."""
+    u = (ball[0] - contact[0], ball[1] - contact[1])
+    t = (contact[0] - cue[0], contact[1] - cue[1])
+    lu, lt = math.hypot(*u), math.hypot(*t)
+    u, t = (u[0] / lu, u[1] / lu), (t[0] / lt, t[1] / lt)
+    along = t[0] * u[0] + t[1] * u[1]
+    keep = (t[0] - u[0] * along, t[1] - u[1] * along)
+    lk = math.hypot(*keep)
+    return contact, (contact[0] + keep[0] / lk * length, contact[1] + keep[1] / lk * length)
 
 
 def away_from(points, circles=(), segments=(), label=None, slack=2.5):
@@ -96,14 +107,15 @@ class WholeTable(E2ETestCase):
     def test_with_every_pocket_blocked_the_bank_is_drawn_and_chosen(self):
         s = ONLY_A_BANK
         self.start(s, whole_table=True)
-        pocket = TABLE.pockets()[1]
+        pocket = TABLE.pockets()[s["pocket"] - 1]
         contact, bounce = bank_geometry(s["ball"], pocket)
         self.rest_on(s["ball"])
         wait_cursor(self.screen(contact), what="the cursor on the bank's contact point")
         # The cyan path of the object ball to the cushion and on to the pocket, and the white cue path.
         circles = [s["ball"], contact, model.contact_point(s["ball"], (0, 0), R)] + TABLE.pockets()
         legs = away_from(model.line_pixels(s["ball"], bounce, count=8) + model.line_pixels(bounce, pocket, count=8),
-                         circles=circles, segments=[(s["cue"], contact)], label=contact)
+                         circles=circles, segments=[(s["cue"], contact), stun_segment(s["cue"], s["ball"], contact)],
+                         label=contact)
         cue = away_from(model.line_pixels(s["cue"], contact, count=8), circles=circles,
                         segments=[(s["ball"], bounce)], label=contact)
         expected = {p: model.CYAN for p in legs}

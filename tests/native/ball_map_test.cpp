@@ -249,6 +249,58 @@ TEST(BallMap, TheCueBallIsTheWhiteOneAndNeverAStripedBall) {
     for (const Colour other : {0x9F9F9Fu, 0xF0F0B0u, 0x8DE3E3u, 0x202020u, 0xCFBFF7u}) EXPECT_FALSE(NearWhite(other)) << std::hex << other;
 }
 
+// A pale ball (cream, ivory) is near-white over its whole disc too. The cue ball is the one whose face is
+// nearest pure white, wherever it lies and however much of it the cue stick covers.
+TEST(BallMap, OfThePaleBallsTheCueBallIsTheWhitest) {
+    constexpr Colour kCream = 0xC8E0F0, kIvory = 0xE4E4E4;
+    struct Case {
+        const char* what;
+        std::vector<Ball> balls;
+        int cue;
+        bool stick;  // the cue stick across the cue ball: less of it is white than of the pale ball
+    };
+    const int d = Touching(4);
+    const Case cases[] = {
+        {"a cream ball above the white one", {{300, 150, kCream}, {500, 300, standin::kWhiteBallColour}}, 1, false},
+        {"a cream ball below the white one", {{300, 150, standin::kWhiteBallColour}, {500, 300, kCream}}, 0, false},
+        {"an ivory ball touching the white one", {{300, 200, kIvory}, {300 + d, 200, standin::kWhiteBallColour}}, 1, false},
+        {"an ivory ball left of it on the same row", {{300, 200, kIvory}, {500, 200, standin::kWhiteBallColour}}, 1, false},
+        {"the cue stick across the white one", {{300, 150, kIvory}, {500, 300, standin::kWhiteBallColour}}, 1, true},
+        {"a cream and an ivory ball, and the white one last",
+         {{250, 150, kCream}, {400, 150, kIvory}, {600, 350, standin::kWhiteBallColour}, {700, 200, kRed}}, 2, true},
+    };
+    for (const Case& c : cases) {
+        for (const int kind : {3, 4}) {
+            for (const int percent : {100, 150}) {
+                Scene scene = Empty(kind);
+                scene.balls = c.balls;
+                Image window = standin::RenderTable(scene);
+                if (c.stick) {
+                    // Two rows of the stick through the cue ball's lower half.
+                    const Ball& cue = c.balls[std::size_t(c.cue)];
+                    const int r = int(LayoutOf(kind).ballRadius);
+                    Box(window, cue.x - r - 40, cue.y + r / 2, cue.x + r + 1, cue.y + r / 2 + 2, 0x4A7AB0);
+                }
+                if (percent != 100)
+                    window = standin::StretchBilinear(window, standin::StretchedSide(window.width, percent),
+                                                      standin::StretchedSide(window.height, percent));
+                Shown s{kind, percent, window, Bare(kind, percent), {}};
+                s.map = MapBalls(Top(window, kind, percent), {0, 0}, s.bare, PlayArea(kind, percent),
+                                 Radius(kind, percent));
+                const std::string where = std::string(c.what) + ", kind " + std::to_string(kind) + " at " +
+                                          std::to_string(percent) + " %";
+                EXPECT_EQ(Check(s, scene, c.cue), "") << where;
+                if (!c.stick || s.map.cueBall < 0) continue;
+                const MappedBall& cue = s.map.balls[std::size_t(s.map.cueBall)];
+                for (const MappedBall& m : s.map.balls) {
+                    if (&m == &cue || m.whiteShare < 0.85) continue;
+                    EXPECT_LT(cue.whiteShare, m.whiteShare) << where << ": the stick leaves less of the cue ball white";
+                }
+            }
+        }
+    }
+}
+
 TEST(BallMap, TheCueLineADialogAndTextAreNoBalls) {
     for (const int kind : {1, 4}) {
         const Rect area = PlayArea(kind, 100);

@@ -122,6 +122,105 @@ TEST(AdviseShot, EachRuleClosesAPocketAndABallBehindNeverDoes) {
     EXPECT_LT(b.pockets[1].cutDegrees, 90.0);
 }
 
+// The cushions close a pocket as a ball does: each case is open on a table without cushion lines, and
+// closed by the rule named with them.
+TEST(AdviseShot, TheCushionsCloseTheWayBeforeTheMouthAndAContactPointBeyondThem) {
+    struct Case {
+        const char* what;
+        Vec2 cue, object;
+        int pocket;
+        ShotBlock block;
+    };
+    const Case cases[] = {
+        // Towards the top middle pocket at 17° to the cushion: its centre meets the top line at x = 350,
+        // on the straight part left of the mouth (370 to 430).
+        {"a shallow shot along the top cushion into the middle pocket", {154, 119}, {250, 90}, 2, ShotBlock::ObjectPath},
+        {"a steep shot into the middle pocket", {380, 255}, {390, 150}, 2, ShotBlock::None},
+        // On the top line, sent to the top left pocket whose centre lies beyond that line: out at once.
+        {"a ball frozen on the top cushion sent along it", {300, 70}, {200, 60}, 1, ShotBlock::ObjectPath},
+        {"the cue ball frozen on the top cushion sent along it into it", {100, 60}, {300, 72}, 6, ShotBlock::CuePath},
+        // To the bottom right pocket from just below the top cushion: the contact point is 2.7 pixels
+        // beyond the top line.
+        {"a contact point beyond the top cushion line", {100, 62}, {300, 70}, 6, ShotBlock::Contact},
+    };
+    for (const Case& c : cases) {
+        const ShotAdvice bare = AdviseShot(Map({c.cue, c.object}, 0), c.object, kPockets, kR, CushionLines{});
+        EXPECT_TRUE(bare.pockets[c.pocket].open) << c.what << ", without cushions";
+        const ShotAdvice a = AdviseShot(Map({c.cue, c.object}, 0), c.object, kPockets, kR, Cushions());
+        EXPECT_EQ(a.pockets[c.pocket].open, c.block == ShotBlock::None) << c.what;
+        EXPECT_EQ(a.pockets[c.pocket].block, c.block) << c.what;
+        // A closed pocket keeps no margin by the table's pot rule only when its own path is the cause.
+        if (c.block == ShotBlock::ObjectPath) EXPECT_EQ(a.pockets[c.pocket].marginDegrees, 0.0) << c.what;
+    }
+}
+
+// Where the object ball goes when the cue ball's centre leaves `cue` at `angle` and meets it: along the
+// line of centres at the touch.
+Vec2 Leaves(Vec2 cue, Vec2 object, double angle) {
+    const Vec2 d{std::cos(angle), std::sin(angle)};
+    const Vec2 rel{object.x - cue.x, object.y - cue.y};
+    const double along = rel.x * d.x + rel.y * d.y, off2 = rel.x * rel.x + rel.y * rel.y - along * along;
+    const double t = along - std::sqrt(4 * kR * kR - off2);
+    const Vec2 touch{cue.x + d.x * t, cue.y + d.y * t};
+    const double l = std::hypot(object.x - touch.x, object.y - touch.y);
+    return {(object.x - touch.x) / l, (object.y - touch.y) / l};
+}
+
+// The margin agrees with the table's pot rule: a straight shot into the middle pocket whose path crosses
+// the top line 2.9 pixels from the straight part loses most of the directions on that side. Within the
+// margin each cue direction drops the ball, by the engine; a little beyond it on one side it does not.
+TEST(ShotMargin, OnTheTableOnlyTheDirectionsThatDropThroughTheMouthCount) {
+    TableGeometry table;
+    table.radius = kR;
+    for (int p = 1; p <= 6; ++p) table.pockets[p] = kPockets[p];
+    table.cushions = Cushions();
+    const Vec2 object{210, 150};
+    const double l = std::hypot(400.0 - 210.0, 45.0 - 150.0);
+    const Vec2 u{190 / l, -105 / l};
+    const Vec2 cue{object.x - 100 * u.x, object.y - 100 * u.y}, contact{object.x - 2 * kR * u.x, object.y - 2 * kR * u.y};
+    const double pure = ShotMargin(cue, object, kPockets[2], kR);
+    const double onTable = ShotMargin(cue, object, 2, table);
+    EXPECT_GT(onTable, 0.0);
+    EXPECT_LT(onTable, pure - 0.05);
+    const double a0 = std::atan2(contact.y - cue.y, contact.x - cue.x), m = onTable * std::acos(-1.0) / 180.0;
+    auto drops = [&](double a) {
+        const PathEvent e = FirstEvent(table, object, Leaves(cue, object, a), {});
+        return e.kind == PathEvent::Kind::Pocket && e.index == 2;
+    };
+    for (const double k : {-0.999, -0.5, 0.0, 0.5, 0.999}) EXPECT_TRUE(drops(a0 + k * m)) << k;
+    EXPECT_FALSE(drops(a0 + 1.01 * m) && drops(a0 - 1.01 * m)) << "one side ends at the margin";
+    // Without cushion lines the two agree.
+    table.cushions = CushionLines{};
+    EXPECT_NEAR(ShotMargin(cue, object, 2, table), pure, 1e-9);
+}
+
+// After the cut the cue ball runs at right angles to the object ball's path: here straight into the
+// bottom right pocket's mouth, where its path ends, and the cue ball drops with the object ball.
+TEST(AdviseShot, AStunPathIntoAPocketsMouthEndsThereAndSaysSo) {
+    // The object ball at 45° below the top right pocket (760, 50), the contact point (560, 250), the cue
+    // ball coming along the row from the left: a 45° cut, the stun path along (1, 1) to (760, 450).
+    const double d = 200.0 - 2 * kR / std::sqrt(2.0);
+    const Vec2 object{760 - d, 50 + d}, cue{410, 250};
+    // Balls closing the other pockets the object ball could take.
+    const ShotAdvice a =
+        AdviseShot(Map({cue, object, {680, 300}, {600, 100}}, 0), object, kPockets, kR, Cushions());
+    ASSERT_EQ(a.chosen, 3);
+    EXPECT_NEAR(a.pockets[3].contact.x, 560.0, 1e-9);
+    EXPECT_NEAR(a.pockets[3].contact.y, 250.0, 1e-9);
+    ASSERT_TRUE(a.stunPath);
+    EXPECT_EQ(a.stunPocket, 6);
+    EXPECT_NEAR(a.stunEnd.x, 760.0, 1e-6);
+    EXPECT_NEAR(a.stunEnd.y, 450.0, 1e-6);
+
+    // Into a straight part instead (the cue ball from the other side: the stun path runs to the top
+    // left): it ends on the cushion line, and nothing drops.
+    const ShotAdvice b = AdviseShot(Map({{560, 410}, object, {680, 300}, {600, 100}}, 0), object, kPockets, kR,
+                                    Cushions());
+    ASSERT_EQ(b.chosen, 3);
+    ASSERT_TRUE(b.stunPath);
+    EXPECT_EQ(b.stunPocket, 0);
+}
+
 TEST(AdviseShot, NoCueBallOrTheCueBallAimedAtGivesNoAdvice) {
     const Vec2 object{400, 250};
     EXPECT_FALSE(AdviseShot(Map({{400, 400}, object}, -1), object, kPockets, kR, Cushions()).given);
@@ -160,8 +259,10 @@ TEST(AdviseShot, TheOpenPocketWithTheLargestMarginIsChosen) {
 
     // Equal margins: the nearer pocket, then the lower one. The object ball in the middle of a square of
     // four pockets, the cue ball straight below it: the two upper pockets mirror each other.
-    const Vec2 square[7] = {{}, {200, 100}, {600, 100}, {600, 100}, {200, 700}, {400, 900}, {600, 700}};
-    const ShotAdvice c = AdviseShot(Map({{400, 600}, {400, 400}}, 0), {400, 400}, square, kR, Cushions());
+    // (Without cushion lines: these pockets would lie inside them. Pocket 3 lies farther and at a thinner
+    // cut than the two: it takes no part in the tie.)
+    const Vec2 square[7] = {{}, {200, 100}, {600, 100}, {700, 100}, {200, 700}, {400, 900}, {600, 700}};
+    const ShotAdvice c = AdviseShot(Map({{400, 600}, {400, 400}}, 0), {400, 400}, square, kR, CushionLines{});
     ASSERT_TRUE(c.pockets[1].open && c.pockets[2].open && c.pockets[3].open);
     EXPECT_NEAR(c.pockets[1].marginDegrees, c.pockets[2].marginDegrees, 1e-12);
     EXPECT_EQ(c.chosen, 1);

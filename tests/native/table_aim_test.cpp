@@ -131,6 +131,42 @@ TEST_F(TableAimTest, OnlyOpenPocketsAreDrawnAndTheAdvisedOneGetsTheCuePathAndIts
     EXPECT_EQ(w.overlay.shows, 1);
 }
 
+// The margin by tenths of a degree; below a tenth to two significant figures, so a thin margin never
+// reads as none.
+TEST_F(TableAimTest, TheLabelShowsASmallMarginToTwoSignificantFigures) {
+    const struct {
+        double cut, margin;
+        const wchar_t* label;
+    } cases[] = {
+        {28.4, 1.44, L"28° ±1.4°"},     {28.4, 12.34, L"28° ±12.3°"},   {5.6, 0.5, L"6° ±0.5°"},
+        {28.4, 0.12, L"28° ±0.1°"},     {28.4, 0.097, L"28° ±0.1°"},    {28.4, 0.094, L"28° ±0.094°"},
+        {28.4, 0.04, L"28° ±0.04°"},    {28.4, 0.0432, L"28° ±0.043°"}, {28.4, 0.0099, L"28° ±0.0099°"},
+        {88.6, 0.0061, L"89° ±0.0061°"}, {88.6, 0.00999, L"89° ±0.01°"}, {0.2, 0.0, L"0° ±0.0°"},
+    };
+    for (const auto& c : cases) {
+        ShotAdvice a = Advice();
+        Open(a, 5, c.cut, c.margin);
+        a.chosen = 5;
+        Show(a);
+        EXPECT_EQ(Texts(w.overlay.drawings), std::vector<std::wstring>{c.label}) << c.margin;
+    }
+}
+
+// The stun path of the advised shot runs into a pocket: the label says the cue ball drops too.
+TEST_F(TableAimTest, AStunPathIntoAPocketAddsToTheLabel) {
+    ShotAdvice a = Advice();
+    Open(a, 5, 28.4, 1.44);
+    a.chosen = 5;
+    a.stunPath = true;
+    a.stunEnd = {s.GhostX[5] + 60.0, s.GhostY[5] - 30.0};
+    a.stunPocket = 6;
+    Show(a);
+    EXPECT_EQ(Texts(w.overlay.drawings), std::vector<std::wstring>{L"28° ±1.4° 母球落袋"});
+    a.stunPocket = 0;
+    Show(a);
+    EXPECT_EQ(Texts(w.overlay.drawings), std::vector<std::wstring>{L"28° ±1.4°"});
+}
+
 TEST_F(TableAimTest, EveryRedrawDrawsTheAdviceAgainAndTheCursorChoosesOnlyAmongTheDrawnPoints) {
     ShotAdvice a = Advice();
     Open(a, 1, 12.0, 2.0);
@@ -304,59 +340,105 @@ TEST(TableAimOff, UntickedEverythingIsAsWithoutTheRecord) {
     }
 }
 
-// The object ball at (250, 200): its nearest pocket (1, top left) is blocked by a ball on the way; the cue
-// ball stands behind it on the line to the top middle pocket, the straight shot.
-constexpr char kNearestBlocked[] = "--kind 4 --ball 113,261 --ball 250,200,0x1C1CC8 --ball 161,148,0x20D0F0";
-// Every pocket blocked by a ball or a cut beyond 90°: a bank off the left cushion into the top middle pocket.
-constexpr char kOnlyABank[] =
-    "--kind 4 --ball 700,440 --ball 512,300,0x1C1CC8 --ball 512,190,0x20D0F0 --ball 292,197,0xC04020 "
-    "--ball 732,197,0x101010 --ball 292,415,0x4080F0 --ball 732,415,0x208020";
+// The object ball at (470, 230): its nearest pocket (2, top middle) is blocked by a ball on the way; the
+// bottom middle pocket is open, a 30° cut from the cue ball above; every other pocket lies at too shallow
+// an angle to its mouth: the object ball would meet a cushion first.
+constexpr char kNearestBlocked[] = "--kind 4 --ball 420,140 --ball 470,230,0x1C1CC8 --ball 490,160,0x20D0F0";
+// No pocket open (the top middle one blocked by a ball, the others by a cushion or a cut beyond 90°): a
+// bank off the top cushion into the bottom middle pocket.
+constexpr char kOnlyABank[] = "--kind 4 --ball 300,450 --ball 400,300,0x1C1CC8 --ball 490,126,0x20D0F0";
 
 TEST(TableAimOnTheStandin, TheBlockedNearestPocketGivesWayToTheOpenOneWithTheLargestMargin) {
     StandinTable off(kNearestBlocked);
-    off.RestOn(252, 203);
+    off.RestOn(472, 233);
     ASSERT_EQ(off.w.state.AimShown, kTrue);
-    EXPECT_EQ(off.w.state.BestPocket, 1) << "without the option: the nearest pocket";
+    EXPECT_EQ(off.w.state.BestPocket, 2) << "without the option: the nearest pocket";
 
     StandinTable on(kNearestBlocked);
     on.w.options.wholeTable = true;
-    on.RestOn(252, 203);
+    on.RestOn(472, 233);
     const AimState& s = on.w.state;
     ASSERT_EQ(s.AimShown, kTrue);
-    EXPECT_EQ(s.BestPocket, 2);
-    EXPECT_EQ(on.table.advice.chosen, 2);
-    EXPECT_EQ(on.w.cursor.position, (Point{s.GhostX[2] + 100, s.GhostY[2] + 50}));
+    EXPECT_EQ(s.BestPocket, 5);
+    EXPECT_EQ(on.table.advice.chosen, 5);
+    EXPECT_EQ(on.table.advice.pockets[2].block, ShotBlock::ObjectPath);
+    EXPECT_EQ(on.w.cursor.position, (Point{s.GhostX[5] + 100, s.GhostY[5] + 50}));
     const auto& d = on.w.overlay.drawings;
-    EXPECT_TRUE(HasLine(d, 113, 261, s.GhostX[2], s.GhostY[2], kWhite));
-    EXPECT_FALSE(HasCircleAt(d, s.GhostX[1], s.GhostY[1], kRed)) << "the blocked pocket's contact point";
+    EXPECT_TRUE(HasLine(d, 420, 140, s.GhostX[5], s.GhostY[5], kWhite));
+    EXPECT_FALSE(HasCircleAt(d, s.GhostX[2], s.GhostY[2], kRed)) << "the blocked pocket's contact point";
     EXPECT_EQ(Texts(d).size(), 1u);
     EXPECT_EQ(on.table.tableCopies, 1);
 
     // Re-aims for as long as the cursor rests: the same advice, no new copy.
     for (int i = 0; i < 4; ++i) TrackerTick(on.w.state, on.w.platform);
-    EXPECT_TRUE(HasLine(on.w.overlay.drawings, 113, 261, s.GhostX[2], s.GhostY[2], kWhite));
+    EXPECT_TRUE(HasLine(on.w.overlay.drawings, 420, 140, s.GhostX[5], s.GhostY[5], kWhite));
     EXPECT_EQ(on.table.tableCopies, 1);
 }
 
 TEST(TableAimOnTheStandin, WithNoPocketOpenTheBankIsShownAndChosen) {
     StandinTable on(kOnlyABank);
     on.w.options.wholeTable = true;
-    on.RestOn(514, 302);
+    on.RestOn(402, 303);
     ASSERT_EQ(on.w.state.AimShown, kTrue);
     ASSERT_TRUE(on.table.bankChosen);
-    EXPECT_EQ(on.table.BankPocket, 2);
-    // Aimed at the top middle pocket mirrored across the left cushion line (x = 95).
-    const double mx = 2 * 95 - 512, my = 83, dx = 512 - mx, dy = 300 - my, len = std::hypot(dx, dy);
-    EXPECT_NEAR(on.table.BankX, 512 + 32 * dx / len, 1.0);
+    EXPECT_EQ(on.table.BankPocket, 5);
+    // Aimed at the bottom middle pocket mirrored across the top cushion line (y = 118).
+    const double mx = 512, my = 2 * 118 - 530, dx = 400 - mx, dy = 300 - my, len = std::hypot(dx, dy);
+    EXPECT_NEAR(on.table.BankX, 400 + 32 * dx / len, 1.0);
     EXPECT_NEAR(on.table.BankY, 300 + 32 * dy / len, 1.0);
     EXPECT_EQ(on.w.cursor.position, (Point{on.table.BankX + 100, on.table.BankY + 50}));
-    EXPECT_TRUE(HasLine(on.w.overlay.drawings, 700, 440, on.table.BankX, on.table.BankY, kWhite));
+    EXPECT_TRUE(HasLine(on.w.overlay.drawings, 300, 450, on.table.BankX, on.table.BankY, kWhite));
+}
+
+// Two balls a little closer than touching, one down and right of the other: on the row through where
+// they touch, the locator's chords run over both and put the centre there (411, 311).
+constexpr char kTouching[] = "--kind 4 --ball 700,440 --ball 400,300,0x1C1CC8 --ball 422,322,0x20D0F0";
+
+TEST(TableAimOnTheStandin, OnTouchingBallsTheAimTakesTheMappedBallNearestTheCursor) {
+    const struct {
+        Point cursor;
+        double x, y;  // the ball the cursor is on
+    } cases[] = {{{405, 311}, 400, 300}, {{417, 311}, 422, 322}};
+    for (const auto& c : cases) {
+        for (const TriggerMode trigger : {TriggerMode::RightButton, TriggerMode::HotkeyF2}) {
+            const Point cursor{StandinTable::kAt.x + c.cursor.x, StandinTable::kAt.y + c.cursor.y};
+            StandinTable off(kTouching);
+            off.w.options.trigger = trigger;
+            off.w.cursor.position = cursor;
+            ComputeAim(off.w.state, off.w.platform);
+            ASSERT_EQ(off.w.state.AimShown, kTrue);
+            EXPECT_EQ(off.w.state.BallX, 411) << "unticked: the locator's centre";
+            EXPECT_EQ(off.w.state.BallY, 311);
+
+            StandinTable on(kTouching);
+            on.w.options.wholeTable = true;
+            on.w.options.trigger = trigger;
+            on.w.cursor.position = cursor;
+            ComputeAim(on.w.state, on.w.platform);
+            const AimState& s = on.w.state;
+            ASSERT_EQ(s.AimShown, kTrue);
+            ASSERT_TRUE(on.table.advice.given);
+            const int object = on.table.advice.objectBall;
+            ASSERT_GE(object, 0);
+            const MappedBall& mapped = on.table.map.balls[std::size_t(object)];
+            EXPECT_NEAR(mapped.x, c.x, 1.0) << "cursor at " << c.cursor.x;
+            EXPECT_NEAR(mapped.y, c.y, 1.0) << "cursor at " << c.cursor.x;
+            EXPECT_EQ(on.table.advice.object.x, mapped.x);
+            EXPECT_EQ(on.table.advice.object.y, mapped.y);
+            EXPECT_EQ(s.BallX, std::lround(mapped.x));
+            EXPECT_EQ(s.BallY, std::lround(mapped.y));
+            EXPECT_TRUE(HasCircleAt(on.w.overlay.drawings, s.BallX, s.BallY, kRed)) << "the object ball drawn there";
+            // The contact points are those of that centre.
+            const double d = std::hypot(s.BallX - s.PocketX[1], s.BallY - s.PocketY[1]);
+            EXPECT_NEAR(s.GhostX[1], s.BallX + 2 * s.BallRadius * (s.BallX - s.PocketX[1]) / d, 0.51);
+        }
+    }
 }
 
 TEST(TableAimOnTheStandin, TheCueBallIsAimedAtOnlyByTheOtherTriggers) {
     StandinTable on(kNearestBlocked);
     on.w.options.wholeTable = true;
-    for (int i = 0; i < 5; ++i) on.RestOn(114, 262);
+    for (int i = 0; i < 5; ++i) on.RestOn(421, 141);
     EXPECT_EQ(on.w.state.AimShown, kFalse);
     EXPECT_TRUE(on.w.overlay.drawings.empty());
     EXPECT_EQ(on.table.tableCopies, 1) << "one map for the whole rest on the cue ball";
@@ -365,7 +447,7 @@ TEST(TableAimOnTheStandin, TheCueBallIsAimedAtOnlyByTheOtherTriggers) {
     ComputeAim(on.w.state, on.w.platform);
     EXPECT_EQ(on.w.state.AimShown, kTrue);
     EXPECT_FALSE(on.table.shown) << "today's aim at the cue ball";
-    EXPECT_EQ(on.w.state.BestPocket, 1);
+    EXPECT_EQ(on.w.state.BestPocket, 2);
 }
 
 }  // namespace
