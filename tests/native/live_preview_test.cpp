@@ -152,13 +152,13 @@ TEST_F(LivePreviewTest, AnAimTakesItsBallFromTheRestingMapWithoutACopy) {
 TEST_F(LivePreviewTest, TheAutomaticAimsCursorShowsItsShotDroppingAndNoSecondLabel) {
     t.w.options.trigger = TriggerMode::Automatic;
     t.w.options.wholeTable = true;
-    // The cursor rests on the cloth while the table is mapped, then on a ball of a cut into a corner pocket.
-    constexpr char kCut[] = "--kind 4 --ball 300,400 --ball 250,220,0x1C1CC8 --ball 700,160,0x20D0F0";
+    // The cursor rests on the cloth while the table is mapped, then on a ball of a cut into the top middle pocket.
+    constexpr char kCut[] = "--kind 4 --ball 700,420 --ball 560,250,0x1C1CC8 --ball 161,148,0x20D0F0";
     t.Show(kCut);
     Tick(600, 300);
     Tick(600, 300);
     ASSERT_TRUE(lp.atRest);
-    Tick(251, 222);  // the aim puts the cursor on the chosen contact point
+    Tick(561, 252);  // the aim puts the cursor on the chosen contact point
     ASSERT_EQ(t.w.state.AimShown, kTrue);
     ASSERT_TRUE(t.table.shown);
     const int chosen = t.table.advice.chosen;
