@@ -33,6 +33,8 @@
 #include "aim/ball_map.h"
 #include "aim/table_aim.h"
 #include "aim/ball_locator.h"
+#include "aim/live_preview.h"
+#include "platform/banded_capture.h"
 #include "aim/locator_capture.h"
 #include "table/templates.h"
 #include "core/display_scale.h"
@@ -62,6 +64,17 @@ public:
     Point at;
     Point Position() override { return at; }
     void MoveTo(int, int) override {}
+};
+
+// The right button, drawing and cursor placement, and the shot preview ticked.
+class PreviewOptions final : public qjx::Options {
+public:
+    TriggerMode Trigger() const override { return TriggerMode::RightButton; }
+    FineTuneMode FineTune() const override { return FineTuneMode::Pockets; }
+    bool DrawGuides() const override { return true; }
+    bool PlaceCursor() const override { return true; }
+    bool WholeTable() const override { return false; }
+    bool ShotPreview() const override { return true; }
 };
 
 // The stretched bare table of one kind and size, as a saved capture would give it.
@@ -326,6 +339,36 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     }
     overlay.Clear();
     Pump(50);
+    // With the shot preview ticked: the map of the resting table is taken, the preview's lines run from the
+    // cue ball across the ball under the cursor, and each aim takes its ball from the map.
+    PreviewOptions previewOptions;
+    LivePreview preview;
+    BandedCapture plain(rawScreen);
+    Platform previewPlatform{desktop, screen, pump, cursor, overlay, previewOptions, shell, surfaces, nullptr, nullptr,
+                             &preview, &plain};
+    state.CursorPos = cursor.at;
+    for (int i = 0; i < 3 && !preview.atRest; ++i) {
+        PreviewTick(state, previewPlatform, preview);
+        Pump(100);
+    }
+    const std::size_t previewShapes = preview.shown.size();
+    std::vector<double> previewAims;
+    const auto beforePreview = screen.counts();
+    for (int i = 0; i < n && preview.atRest; ++i) {
+        Pump(0);
+        ClearAim(state, previewPlatform);
+        Pump(50);
+        LARGE_INTEGER a, b;
+        QueryPerformanceCounter(&a);
+        ComputeAim(state, previewPlatform);
+        QueryPerformanceCounter(&b);
+        previewAims.push_back(Microseconds(a, b, frequency));
+        missed += state.BallFound ? 0 : 1;
+    }
+    const auto afterPreview = screen.counts();
+    ClearAim(state, previewPlatform);
+    PreviewAfterTracking(state, previewPlatform, preview, false);
+    Pump(50);
     const Summary aim = Summarise(aims), copy = Summarise(copies);
     std::printf("kind %d, window %dx%d (scale %d%%), ball at (%d, %d), n = %d, locates that missed the ball: %d\n",
                 kind, state.GameWidth, state.GameHeight, int(state.GameScalePercent), state.BallX, state.BallY, n,
@@ -358,6 +401,15 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     Print("  template-sized copy", Summarise(tableCopies));
     Print("  MapBalls", Summarise(maps));
     std::printf("  whole-table aim / ordinary aim (medians): %.1f\n", whole.median / aim.median);
+    if (previewAims.empty()) {
+        std::printf("  the preview's map of the resting table was not taken\n");
+    } else {
+        const Summary withPreview = Summarise(previewAims);
+        Print("ComputeAim, preview shown", withPreview);
+        printCounts("aims under the preview", beforePreview, afterPreview);
+        std::printf("  preview aim / ordinary aim (medians): %.2f; the preview's lines across the ball: %zu shapes\n",
+                    withPreview.median / aim.median, previewShapes);
+    }
     return 0;
 }
 
