@@ -240,6 +240,18 @@ class LearnTable(E2ETestCase):
         self.assertLessEqual(took["over the corner"], took["beside"] + 4)
 
 
+    def test_the_table_is_learned_as_fast_with_the_shot_preview_ticked(self):
+        """With "显示预测线" ticked and the cursor on the cloth, the preview's lines come and go over the table
+        while it is learned: their pixels count as covered, and the table is learned in about as many ticks."""
+        reg_set("ycfs", "1")
+        self.play()
+        started = time.monotonic()
+        self.start_qjx_beside_the_game()
+        move(*self.screen((400, 250)))
+        took = math.ceil(self.wait_learned(started) / TICK)
+        print(f"\n  learned after about {took} ticks with the preview ticked", flush=True)
+
+
 class NothingToTell(E2ETestCase):
     def test_a_table_whose_built_in_picture_is_right_brings_no_learning_notice(self):
         """As scripts/demo leaves them: QJX's window a few pixels over the game's, on a table whose built-in

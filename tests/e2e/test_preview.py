@@ -101,6 +101,21 @@ class Preview(E2ETestCase):
         self.assertGreaterEqual(len(leg), 4)
         wait_pixels(AT, {p: WHITE for p in leg}, timeout=10, what="the cue path after the bounce")
 
+    def test_balls_moved_by_the_game_take_the_lines_away_and_bring_new_ones(self):
+        self.start()
+        pot = along(BALL, POCKET, circles=[POCKET])
+        self.point_at(BALL)
+        wait_pixels(AT, {p: GREEN for p in pot}, timeout=10, what="the pot into the top middle pocket")
+        # The game moves the balls: the red ball now straight below the top cushion's straight part.
+        cue, ball = (700, 420), (700, 300)
+        self.programs.game("--send", "--kind", KIND, "--ball", "{},{}".format(*cue), "--ball",
+                           "{},{},0x1C1CC8".format(*ball), "--ball", "{},{},0x20D0F0".format(*OTHER)).wait(timeout=30)
+        wait_until(lambda: GREEN not in screen_pixels(AT, pot).values(), what="the old green path gone")
+        self.point_at(ball)
+        wait_pixels(AT, {p: ORANGE for p in along(ball, (700, 140), count=6, circles=[ball])}, timeout=10,
+                    what="the new orange path into the top cushion")
+        wait_pixels(AT, {p: WHITE for p in along(cue, (ball[0], ball[1] + 2 * R), count=4)}, what="the new cue path")
+
     def test_unticked_nothing_is_drawn(self):
         self.start(preview=False)
         pot = along(BALL, POCKET, circles=[POCKET])
