@@ -17,6 +17,7 @@
 #include "platform/win32/message_pump.h"
 #include "platform/win32/screen_capture.h"
 #include "resource.h"
+#include "version.h"
 #include "core/app_context.h"
 #include "core/notices.h"
 #include "platform/overlay_free_screen.h"
@@ -56,7 +57,7 @@ public:
         events.displayChanged = [this] { screen_.ForgetScreenBounds(); };
         events.otherGdiObjects = [this] { return overlay_.GdiObjects().Live(); };
         events.anotherStart = [this](WPARAM request, LPARAM sender) { return OnAnotherStart(request, sender); };
-        if (!main_.Create(instance_, MainWindowArt{IDI_QJX, IDC_SETTINGS_OPENER, IDB_SKIN}, std::move(events)))
+        if (!main_.Create(instance_, MainWindowArt{IDI_QJX, IDC_SETTINGS_OPENER, IDB_SKIN, L"" QJX_VERSION_TEXT}, std::move(events)))
             return 1;
         ShowWindow(main_.Handle(), show);
         UpdateWindow(main_.Handle());
