@@ -103,13 +103,18 @@ private:
             case InstanceRequest::ForgetLearned:
                 learning_.Forget(surfaces_);
                 return true;
+            case InstanceRequest::EndForAnotherFile:
+                // The answer goes first: the later start waits for this process to let go of the lock, not
+                // for a reply from a process that is gone.
+                ReplyMessage(TRUE);
+                ExitProgram();
         }
         return false;
     }
 
     // Each step is attempted even if the one before failed; then the process ends at once, so no
     // further handler of any window runs.
-    void ExitProgram() noexcept {
+    [[noreturn]] void ExitProgram() noexcept {
         try {
             RemoveMouseHook(state_);
         } catch (...) {
@@ -154,16 +159,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) 
         const HWND running = FindRunningMain(0);
         return RunForgetTables(running && AskRunning(running, InstanceRequest::ForgetLearned));
     }
-    // One QJX at a time: a later start brings the running one to the front and ends. The one holding the
-    // lock may be just starting (no window yet) or just ending (no window any more): wait for either.
+    // One QJX at a time: a later start from this program file brings the running one to the front and ends;
+    // one from another file (a newer download) ends the running one and takes its place.
     InstanceLock lock;
-    for (const ULONGLONG start = GetTickCount64(); !lock.First(); lock.TryTake(100)) {
-        if (const HWND running = FindRunningMain(0)) {
-            AskRunning(running, InstanceRequest::ComeToFront);
-            return 0;
-        }
-        if (GetTickCount64() - start >= kRunningWindowWaitMs) return 0;
-    }
+    if (!TakeTurn(lock)) return 0;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     Application app(instance);
