@@ -57,8 +57,8 @@ public:
         events.displayChanged = [this] { screen_.ForgetScreenBounds(); };
         events.otherGdiObjects = [this] { return overlay_.GdiObjects().Live(); };
         events.anotherStart = [this](WPARAM request, LPARAM sender) { return OnAnotherStart(request, sender); };
-        if (!main_.Create(instance_, MainWindowArt{IDI_QJX, IDC_SETTINGS_OPENER, IDB_SKIN, L"" QJX_VERSION_TEXT}, std::move(events)))
-            return 1;
+        const MainWindowArt art{IDI_QJX, IDC_SETTINGS_OPENER, IDB_SKIN, L"" QJX_VERSION_TEXT};
+        if (!main_.Create(instance_, art, std::move(events))) return 1;
         ShowWindow(main_.Handle(), show);
         UpdateWindow(main_.Handle());
         StartFeatures();

@@ -86,8 +86,8 @@ namespace {
 
 // The volume and index that name a file whatever path leads to it (a short name, another drive letter).
 std::optional<std::tuple<DWORD, DWORD, DWORD>> FileIdentity(const std::wstring& path) {
-    UniqueHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, 0, nullptr));
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    UniqueHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
     // CreateFileW fails with INVALID_HANDLE_VALUE, not null: nothing to close then.
     if (file.get() == INVALID_HANDLE_VALUE) {
         file.release();
