@@ -572,7 +572,7 @@ TEST_F(MainWindowTest, FollowsTheDensityOfItsMonitor) {
 class SkinnedSettingsPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string path = std::string(QJX_SOURCE_DIR) + "/src/app/QJX.manifest";
+        const std::string path = QJX_MANIFEST;  // as the build wrote it for QJX.exe
         const std::wstring wide(path.begin(), path.end());
         ACTCTXW request{};
         request.cbSize = sizeof request;
