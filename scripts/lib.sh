@@ -13,7 +13,13 @@ QJX_PACKAGES=(
   "x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix"
   "wine:wine" "wine64:wine64" "Xvfb:xvfb" "xdotool:xdotool" "xwd:x11-apps"
   "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc:fonts-wqy-microhei"
+  "/usr/lib/python3/dist-packages/markdown/__init__.py:python3-markdown" "git:git"
 )
+
+# Debian's own Python, for which the distribution's packages (python3-markdown) are installed, whatever
+# other python3 comes first on PATH.
+QJX_PYTHON=/usr/bin/python3
+[[ -x $QJX_PYTHON ]] || QJX_PYTHON=python3
 
 qjx_install_deps() {
   local missing=() entry probe pkg

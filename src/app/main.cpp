@@ -18,6 +18,7 @@
 #include "platform/win32/message_pump.h"
 #include "platform/win32/screen_capture.h"
 #include "resource.h"
+#include "version.h"
 #include "core/app_context.h"
 #include "core/notices.h"
 #include "platform/banded_capture.h"
@@ -64,8 +65,8 @@ public:
         events.displayChanged = [this] { screen_.ForgetScreenBounds(); };
         events.otherGdiObjects = [this] { return overlay_.GdiObjects().Live(); };
         events.anotherStart = [this](WPARAM request, LPARAM sender) { return OnAnotherStart(request, sender); };
-        if (!main_.Create(instance_, MainWindowArt{IDI_QJX, IDC_SETTINGS_OPENER, IDB_SKIN}, std::move(events)))
-            return 1;
+        const MainWindowArt art{IDI_QJX, IDC_SETTINGS_OPENER, IDB_SKIN, L"" QJX_VERSION_TEXT};
+        if (!main_.Create(instance_, art, std::move(events))) return 1;
         ShowWindow(main_.Handle(), show);
         UpdateWindow(main_.Handle());
         StartFeatures();
@@ -114,13 +115,18 @@ private:
             case InstanceRequest::ForgetLearned:
                 learning_.Forget(surfaces_);
                 return true;
+            case InstanceRequest::EndForAnotherFile:
+                // The answer goes first: the later start waits for this process to let go of the lock, not
+                // for a reply from a process that is gone.
+                ReplyMessage(TRUE);
+                ExitProgram();
         }
         return false;
     }
 
     // Each step is attempted even if the one before failed; then the process ends at once, so no
     // further handler of any window runs.
-    void ExitProgram() noexcept {
+    [[noreturn]] void ExitProgram() noexcept {
         try {
             RemoveMouseHook(state_);
         } catch (...) {
@@ -168,16 +174,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) 
         const HWND running = FindRunningMain(0);
         return RunForgetTables(running && AskRunning(running, InstanceRequest::ForgetLearned));
     }
-    // One QJX at a time: a later start brings the running one to the front and ends. The one holding the
-    // lock may be just starting (no window yet) or just ending (no window any more): wait for either.
+    // One QJX at a time: a later start from this program file brings the running one to the front and ends;
+    // one from another file (a newer download) ends the running one and takes its place.
     InstanceLock lock;
-    for (const ULONGLONG start = GetTickCount64(); !lock.First(); lock.TryTake(100)) {
-        if (const HWND running = FindRunningMain(0)) {
-            AskRunning(running, InstanceRequest::ComeToFront);
-            return 0;
-        }
-        if (GetTickCount64() - start >= kRunningWindowWaitMs) return 0;
-    }
+    if (!TakeTurn(lock)) return 0;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     Application app(instance);

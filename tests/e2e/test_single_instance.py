@@ -1,16 +1,24 @@
 """One QJX at a time, as a player meets it: a double click too many brings the running QJX to the front
 instead of starting a second one (which would blame "another program" for its own keys), a QJX hidden with
-F9 comes back and hides again with the next F9, --capture-template works beside a running QJX, and
---forget-tables beside it makes the running one forget what it learned too."""
+F9 comes back and hides again with the next F9, a newer download started beside an older QJX takes its
+place, a start made while the running QJX answers nothing (it is ending, or stuck) leaves exactly one QJX,
+--capture-template works beside a running QJX, and --forget-tables beside it makes the running one forget
+what it learned too."""
 
+import os
 import shutil
+import signal
+import sys
 import tempfile
 import time
 import unittest
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts"))
+import pe_version  # noqa: E402
+
 import aim_model as model
-from qjx_e2e import (BIN, GAME_TITLE, MAIN_TITLE, E2ETestCase, click, find_window, hotkey_free, key,
+from qjx_e2e import (BIN, GAME_TITLE, MAIN_TITLE, E2ETestCase, children, click, find_window, hotkey_free, key,
                      learned_tables_folder, move, notice_text, pids, probe, reg_set, wait_cursor, wait_until,
                      windows)
 
@@ -65,6 +73,75 @@ class OneAtATime(E2ETestCase):
         wait_until(lambda: not find_window(MAIN_TITLE, visible_only=True), what="QJX hidden by the next F9")
         key("F9")
         wait_until(lambda: find_window(MAIN_TITLE, visible_only=True), what="QJX shown by F9 after that")
+
+    def newer_download(self):
+        """QJX.exe copied to a folder of its own, as a player unpacks a newer release beside the old one."""
+        folder = Path(tempfile.mkdtemp(prefix="qjx-newer-"))
+        self.addCleanup(shutil.rmtree, folder, True)
+        shutil.copy(BIN / "QJX.exe", folder / "QJX.exe")
+        return folder / "QJX.exe"
+
+    def only_qjx(self, other_than):
+        """The one main window of a QJX whose process is not `other_than`, once it is the only one shown."""
+        ws = [w for w in main_windows() if w.visible]
+        return ws[0] if len(ws) == 1 and ws[0].pid != other_than else None
+
+    def test_a_qjx_from_another_program_file_ends_the_running_one_and_takes_its_place(self):
+        newer = self.newer_download()
+        older = self.programs.qjx()
+        [first] = main_windows()
+
+        taking_over = self.programs.start(newer)
+        wait_until(lambda: older.poll() is not None, timeout=20, what="the older QJX ended")
+        wait_until(lambda: self.only_qjx(first.pid), timeout=20, what="the newer QJX's window alone")
+        self.assertIsNone(taking_over.poll(), "the newer QJX runs on")
+        wait_until(lambda: not hotkey_free(F2), what="the newer QJX holding F2")
+        self.assertNotIn("被其他程序占用", notice_text(), "the older one had let go of its keys")
+        # Its main page shows the version its program file carries.
+        version = pe_version.product_version(newer)
+        self.assertIn(f"v{version}", [c.text for c in children(MAIN_TITLE)])
+
+        # Started again from the newer file, it only comes to the front, as before.
+        self.assertEqual(self.start_again(exe=newer), 0)
+        self.assertIsNone(taking_over.poll())
+        self.assertEqual(len(main_windows()), 1)
+
+    def stop(self, unix_pids):
+        """Stops processes where they are: a QJX that answers nothing and lets go of nothing."""
+        for pid in unix_pids:
+            os.kill(pid, signal.SIGSTOP)
+        self.addCleanup(lambda: [self._signal(pid, signal.SIGCONT) for pid in unix_pids])
+
+    @staticmethod
+    def _signal(pid, sig):
+        try:
+            os.kill(pid, sig)
+        except OSError:
+            pass
+
+    def test_a_start_beside_a_qjx_that_answers_nothing_ends_by_itself(self):
+        self.programs.qjx()
+        [first] = main_windows()
+        self.stop(pids("QJX.exe"))
+        self.assertEqual(self.start_again(), 0, "it gave up on its answer and on the lock, and ended")
+        self.assertEqual([w.pid for w in main_windows()], [first.pid], "no second QJX")
+
+    def test_a_start_made_while_the_running_qjx_ends_takes_its_place(self):
+        older = self.programs.qjx()
+        [first] = main_windows()
+        stopped = pids("QJX.exe")
+        self.stop(stopped)
+        later = self.programs.start(BIN / "QJX.exe")
+        # The later start finds the window and waits for an answer that never comes; meanwhile the running
+        # QJX ends. (Should the end come before the later start has looked, it just finds the lock free.)
+        wait_until(lambda: set(pids("QJX.exe")) - set(stopped), what="the later start's process")
+        time.sleep(2)
+        for pid in stopped:
+            self._signal(pid, signal.SIGKILL)
+        older.wait(timeout=15)
+        wait_until(lambda: self.only_qjx(first.pid), timeout=20, what="the later start's window")
+        self.assertIsNone(later.poll(), "one QJX is left: the later start")
+        wait_until(lambda: not hotkey_free(F2), what="the later start holding F2")
 
 
 class ForgetBesideARunningQjx(E2ETestCase):

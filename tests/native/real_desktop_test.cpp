@@ -390,7 +390,8 @@ TEST(Minimised, AWindowTheSystemReportsMinimisedIsMinimisedWhereverItIsParked) {
 // Windows 8.1 and Windows 10 before 1607 read only <dpiAware>; later systems <dpiAwareness>. Both ask for
 // per-monitor awareness, so QJX reads the screen and moves the cursor in physical pixels everywhere.
 TEST(Manifest, DeclaresPerMonitorAwarenessBothWays) {
-    std::ifstream in(std::string(QJX_SOURCE_DIR) + "/src/app/QJX.manifest");
+    // The build writes QJX.manifest from this, with the version filled in.
+    std::ifstream in(std::string(QJX_SOURCE_DIR) + "/src/app/QJX.manifest.in");
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(text.empty());
     EXPECT_NE(text.find(">true/pm</dpiAware>"), std::string::npos);

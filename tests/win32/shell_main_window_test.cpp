@@ -126,6 +126,7 @@ const ControlCase kControls[] = {
     {kMinimiseArea, kMainPage, {308, 4, 29, 13}, L""},
     {kExitArea, kMainPage, {368, 4, 29, 13}, L""},
     {kSettingsOpener, kMainPage, {4, 224, 68, 15}, L""},
+    {kVersionLine, kMainPage, {300, 225, 96, 12}, L""},  // no version in the tests' program
     {kSettingsPage, ControlId(0), {428, 0, 405, 249}, L"设置"},
     {kWholeTableCheck, kSettingsPage, {36, 36, 110, 16}, L"看全台选袋"},
     {kShotPreviewCheck, kSettingsPage, {160, 36, 110, 16}, L"显示预测线"},
@@ -275,6 +276,49 @@ TEST_F(MainWindowTest, PagesSwitchBetweenTheWindowAndOutOfView) {
     Click(kSaveButton);
     EXPECT_EQ(PageAt(kSettingsPage).x, -500) << "saving closes the settings page too";
     EXPECT_EQ(PageAt(kMainPage).x, 0);
+}
+
+TEST_F(MainWindowTest, TheMainPageShowsTheProgramsVersionWhereTheMouseGoesThrough) {
+    SettingsStore store{key_};
+    MainWindow versioned{store};
+    MainWindowArt art;
+    art.version = L"12.3.45";
+    ASSERT_TRUE(versioned.Create(GetModuleHandleW(nullptr), art, {}));
+    HWND label = versioned.Control(kVersionLine);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(Text(label), L"v12.3.45");
+    EXPECT_EQ(GetParent(label), versioned.Control(kMainPage));
+    // Right-aligned in its box, and a label that takes no mouse: a press on it drags the window as
+    // anywhere else on the page.
+    const LONG_PTR style = GetWindowLongPtrW(label, GWL_STYLE);
+    EXPECT_TRUE(style & WS_VISIBLE);
+    EXPECT_EQ(style & SS_TYPEMASK, SS_RIGHT);
+    EXPECT_EQ(style & SS_NOTIFY, 0);
+    RECT r = InParent(label);
+    EXPECT_EQ(SendMessageW(label, WM_NCHITTEST, 0, MAKELPARAM(r.left + 90, r.top + 6)), HTTRANSPARENT);
+
+    // Drawn over the skin in its own grey, with no background of its own.
+    HDC dc = GetDC(label);
+    const LRESULT brush = SendMessageW(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(label));
+    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    EXPECT_EQ(GetTextColor(dc), RGB(0x5E, 0x6B, 0x78));
+    ReleaseDC(label, dc);
+
+    // Its text fits its box in the hint font.
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, L"v12.3.45", 8, &extent);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    EXPECT_LE(extent.cx, r.right - r.left);
+    EXPECT_LE(tm.tmHeight, r.bottom - r.top);
 }
 
 TEST_F(MainWindowTest, HelpTextsAreRed) {
@@ -607,7 +651,7 @@ TEST_F(MainWindowTest, FollowsTheDensityOfItsMonitor) {
 class SkinnedSettingsPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string path = std::string(QJX_SOURCE_DIR) + "/src/app/QJX.manifest";
+        const std::string path = QJX_MANIFEST;  // as the build wrote it for QJX.exe
         const std::wstring wide(path.begin(), path.end());
         ACTCTXW request{};
         request.cbSize = sizeof request;

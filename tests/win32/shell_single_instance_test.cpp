@@ -7,6 +7,8 @@
 
 #include "win32_pump.h"
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +23,41 @@ namespace {
 using qjx::test::WaitFor;
 
 constexpr wchar_t kLaterStartVariable[] = L"QJX_TEST_LATER_START";
+// A later start that takes its turn: "<lock name>|<answer wait ms>|<take-over wait ms>".
+constexpr wchar_t kTakeTurnVariable[] = L"QJX_TEST_TAKE_TURN";
+// How a later start that takes its turn ends: it runs as the only QJX, or it ends.
+constexpr DWORD kRan = 7, kEnded = 8;
+
+std::wstring ThisProgram() {
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    return exe;
+}
+
+std::wstring TurnSetting(const std::wstring& lockName, DWORD answerMs, DWORD takeOverMs) {
+    return lockName + L"|" + std::to_wstring(answerMs) + L"|" + std::to_wstring(takeOverMs);
+}
+
+// Starts `exe` running only the test `test`, with `variable` set to `value` for it.
+UniqueHandle StartLater(const std::wstring& exe, const wchar_t* test, const wchar_t* variable, const std::wstring& value) {
+    std::wstring command = L"\"" + exe + L"\" --gtest_filter=" + test;
+    SetEnvironmentVariableW(variable, value.c_str());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const BOOL started =
+        CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableW(variable, nullptr);
+    if (!started) return {};
+    CloseHandle(pi.hThread);
+    return UniqueHandle(pi.hProcess);
+}
+
+DWORD ExitCode(const UniqueHandle& process) {
+    DWORD code = DWORD(-1);
+    GetExitCodeProcess(process.get(), &code);
+    return code;
+}
 
 TEST(InstanceLock, OnlyTheFirstHolderOfTheNameRunsUntilItEnds) {
     const std::wstring name = L"Local\\QJX.test." + std::to_wstring(GetCurrentProcessId()) + L"." +
@@ -60,6 +97,106 @@ TEST(InstanceLock, ALaterStartTakesOverOnceTheFirstHasEnded) {
     EXPECT_TRUE(later.First());
 }
 
+TEST(InstanceLock, ALockThatCannotBeOpenedIsMadeAnewOnceItsHolderHasEnded) {
+    // As a QJX started as administrator holds it for a normal start: a mutex whose rights grant nobody
+    // anything, held by a thread that lets go of it when told.
+    const std::wstring name = L"Local\\QJX.test.denied." + std::to_wstring(GetCurrentProcessId());
+    UniqueHandle made(CreateEventW(nullptr, TRUE, FALSE, nullptr)), go(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<bool> held{false};
+    std::thread holder([&] {
+        // Everyone is denied everything, which an empty list of rights would say as well; some systems take
+        // only the spelled-out denial at its word.
+        alignas(DWORD) BYTE list[256] = {};
+        auto* acl = reinterpret_cast<ACL*>(list);
+        SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+        PSID everyone = nullptr;
+        AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+        InitializeAcl(acl, sizeof list, ACL_REVISION);
+        if (everyone) AddAccessDeniedAce(acl, ACL_REVISION, GENERIC_ALL, everyone);
+        SECURITY_DESCRIPTOR sd{};
+        InitializeSecurityDescriptor(&sd, SECURITY_DESCRIPTOR_REVISION);
+        SetSecurityDescriptorDacl(&sd, TRUE, acl, FALSE);
+        SECURITY_ATTRIBUTES sa{sizeof sa, &sd, FALSE};
+        UniqueHandle mutex(CreateMutexW(&sa, TRUE, name.c_str()));
+        held = bool(mutex);
+        if (everyone) FreeSid(everyone);
+        SetEvent(made.get());
+        WaitForSingleObject(go.get(), 30000);
+        Sleep(200);
+        if (mutex) ReleaseMutex(mutex.get());
+        // The last handle goes: the name is free again.
+    });
+    WaitForSingleObject(made.get(), 10000);
+    auto letGo = [&] {
+        SetEvent(go.get());
+        holder.join();
+    };
+    ASSERT_TRUE(held) << (letGo(), "no mutex");
+    SetLastError(0);
+    UniqueHandle opened(OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));
+    if (opened || GetLastError() != ERROR_ACCESS_DENIED) {
+        opened.reset();
+        letGo();
+        GTEST_SKIP() << "this system lets anyone open a mutex whose rights grant nothing (Wine): "
+                        "InstanceLock.WhileTheLockCannotBeOpenedALaterStartTriesToMakeItUntilTheHolderHasEnded plays it";
+    }
+
+    InstanceLock later(name.c_str());
+    EXPECT_FALSE(later.First()) << "a lock that cannot be opened is held by a QJX all the same";
+    EXPECT_FALSE(later.TryTake(300)) << "its holder still runs";
+    SetEvent(go.get());
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_TRUE(later.TryTake(5000)) << "made anew once the holder has ended";
+    EXPECT_LT(GetTickCount64() - start, 4000u);
+    holder.join();
+    EXPECT_TRUE(later.First());
+    // It is an ordinary lock now: another start cannot take it.
+    std::thread([&] { EXPECT_FALSE(InstanceLock(name.c_str()).First()); }).join();
+}
+
+// The system's answers to a start that makes the lock, played: a QJX with higher rights holds it until
+// gAdminRuns is cleared, and the system refuses the name with gRefusal meanwhile.
+std::atomic<int> gMakes{0};
+std::atomic<bool> gAdminRuns{false};
+std::atomic<DWORD> gRefusal{ERROR_ACCESS_DENIED};
+HANDLE MakeBesideAnAdmin(const wchar_t* name) {
+    ++gMakes;
+    if (gAdminRuns) {
+        SetLastError(gRefusal);
+        return nullptr;
+    }
+    return CreateMutexW(nullptr, FALSE, name);
+}
+
+TEST(InstanceLock, WhileTheLockCannotBeOpenedALaterStartTriesToMakeItUntilTheHolderHasEnded) {
+    const std::wstring name = L"Local\\QJX.test.admin." + std::to_wstring(GetCurrentProcessId());
+    gMakes = 0;
+    gAdminRuns = true;
+    gRefusal = ERROR_ACCESS_DENIED;
+    InstanceLock later(name.c_str(), &MakeBesideAnAdmin);
+    EXPECT_FALSE(later.First()) << "refused: a QJX with higher rights runs";
+    EXPECT_FALSE(later.TryTake(350));
+    EXPECT_GE(gMakes.load(), 3) << "it keeps trying while it waits";
+    std::thread ends([] {
+        Sleep(200);
+        gAdminRuns = false;
+    });
+    const ULONGLONG start = GetTickCount64();
+    EXPECT_TRUE(later.TryTake(5000)) << "the lock is made once the name is free";
+    EXPECT_LT(GetTickCount64() - start, 4000u);
+    ends.join();
+    EXPECT_TRUE(later.First());
+    std::thread([&] { EXPECT_FALSE(InstanceLock(name.c_str()).First()) << "and held as any other"; }).join();
+}
+
+TEST(InstanceLock, AnyOtherRefusalLetsQjxRunWithoutALock) {
+    gAdminRuns = true;
+    gRefusal = ERROR_NOT_ENOUGH_MEMORY;
+    const InstanceLock lock(L"Local\\QJX.test.refused", &MakeBesideAnAdmin);
+    gAdminRuns = false;
+    EXPECT_TRUE(lock.First());
+}
+
 struct Request {
     WPARAM what;
     bool fromAnotherStart;
@@ -75,6 +212,11 @@ protected:
             const bool accepted = FromAnotherStart(sender);
             requests_.push_back({what, accepted});
             if (accepted && what == WPARAM(InstanceRequest::ComeToFront)) window_.BringToFront();
+            if (accepted && what == WPARAM(InstanceRequest::EndForAnotherFile) && onEnd_) {
+                // Ending, as QJX does: the answer first, then the lock goes with the process.
+                ReplyMessage(TRUE);
+                onEnd_();
+            }
             return accepted;
         };
         ASSERT_TRUE(window_.Create(GetModuleHandleW(nullptr), MainWindowArt{}, std::move(events)));
@@ -83,26 +225,26 @@ protected:
     // Runs this test program again as a later start that asks the running one for `request`; pumps this
     // one's messages meanwhile. Returns the later start's exit code.
     DWORD LaterStart(InstanceRequest request) {
-        wchar_t exe[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, exe, MAX_PATH);
-        std::wstring command = L"\"" + std::wstring(exe) + L"\" --gtest_filter=LaterStart.AsksTheRunningOne";
-        SetEnvironmentVariableW(kLaterStartVariable, std::to_wstring(int(request)).c_str());
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi{};
-        const BOOL started = CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-        SetEnvironmentVariableW(kLaterStartVariable, nullptr);
-        if (!started) return DWORD(-1);
-        UniqueHandle process(pi.hProcess), thread(pi.hThread);
+        return Run(ThisProgram(), L"LaterStart.AsksTheRunningOne", kLaterStartVariable, std::to_wstring(int(request)));
+    }
+
+    // Runs `exe` (this test program, or a copy of it) as a later start of QJX that takes its turn against
+    // this one, whose lock `lockName` is held elsewhere. Returns kRan or kEnded.
+    DWORD TakingItsTurn(const std::wstring& exe, const std::wstring& lockName, DWORD answerMs, DWORD takeOverMs) {
+        return Run(exe, L"LaterStart.TakesItsTurn", kTakeTurnVariable, TurnSetting(lockName, answerMs, takeOverMs));
+    }
+
+    DWORD Run(const std::wstring& exe, const wchar_t* test, const wchar_t* variable, const std::wstring& value) {
+        UniqueHandle process = StartLater(exe, test, variable, value);
+        if (!process) return DWORD(-1);
         WaitFor([&] { return WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0; }, 60000);
-        DWORD code = DWORD(-1);
-        GetExitCodeProcess(process.get(), &code);
-        return code;
+        return ExitCode(process);
     }
 
     SettingsStore store_{L"Software\\QJX-tests\\single-instance-unused"};
     MainWindow window_{store_};
     std::vector<Request> requests_;
+    std::function<void()> onEnd_;  // what "this QJX ends" does in a test
 };
 
 TEST_F(RunningQjx, ALaterStartBringsTheHiddenWindowBackToTheFront) {
@@ -163,6 +305,139 @@ TEST_F(RunningQjx, BringingToTheFrontRestoresAMinimisedWindow) {
     EXPECT_TRUE(IsWindowVisible(window_.Handle()));
 }
 
+// The lock of the running QJX, held by a thread of its own until End(): then abandoned, as when a QJX ends.
+class HeldLock {
+public:
+    explicit HeldLock(std::wstring name) : name_(std::move(name)), ended_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+        HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        UniqueHandle takenOwner(taken);
+        holder_ = std::thread([this, taken] {
+            const InstanceLock lock(name_.c_str());
+            first_ = lock.First();
+            SetEvent(taken);
+            WaitForSingleObject(ended_.get(), 60000);
+        });
+        WaitForSingleObject(taken, 10000);
+    }
+    ~HeldLock() { End(); }
+    bool First() const { return first_; }
+    const std::wstring& Name() const { return name_; }
+    void End() {
+        SetEvent(ended_.get());
+        if (holder_.joinable()) holder_.join();
+    }
+
+private:
+    std::wstring name_;
+    UniqueHandle ended_;
+    std::atomic<bool> first_{false};
+    std::thread holder_;
+};
+
+std::wstring TestLockName(const wchar_t* what) {
+    return L"Local\\QJX.test." + std::wstring(what) + L"." + std::to_wstring(GetCurrentProcessId()) + L"." +
+           std::to_wstring(GetTickCount64());
+}
+
+TEST_F(RunningQjx, ALaterStartFromTheSameFileBringsItToTheFrontAndEnds) {
+    HeldLock lock(TestLockName(L"same"));
+    ASSERT_TRUE(lock.First());
+    ShowWindow(window_.Handle(), SW_HIDE);
+
+    EXPECT_EQ(TakingItsTurn(ThisProgram(), lock.Name(), 5000, 5000), kEnded);
+
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_[0].what, WPARAM(InstanceRequest::ComeToFront));
+    EXPECT_TRUE(IsWindowVisible(window_.Handle()));
+}
+
+TEST_F(RunningQjx, ALaterStartFromAnotherFileEndsTheRunningOneAndTakesOver) {
+    // A newer download: the same program in another folder.
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring folder = std::wstring(temp) + L"qjx-newer-" + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring self = ThisProgram();
+    const std::wstring newer = folder + L"\\" + self.substr(self.find_last_of(L"\\/") + 1);
+    ASSERT_TRUE(CopyFileW(self.c_str(), newer.c_str(), FALSE));
+
+    HeldLock lock(TestLockName(L"newer"));
+    ASSERT_TRUE(lock.First());
+    onEnd_ = [&] { lock.End(); };
+    const DWORD code = TakingItsTurn(newer, lock.Name(), 5000, 5000);
+    DeleteFileW(newer.c_str());
+    RemoveDirectoryW(folder.c_str());
+
+    EXPECT_EQ(code, kRan) << "the newer one runs in the older one's place";
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_[0].what, WPARAM(InstanceRequest::EndForAnotherFile));
+    EXPECT_TRUE(requests_[0].fromAnotherStart);
+}
+
+// The main window of a QJX that reads no messages any more (it is ending, or stuck), on a thread of its own
+// that only notes when a request has come and leaves it unanswered.
+class SilentQjx {
+public:
+    SilentQjx() {
+        HANDLE made = made_.get();
+        thread_ = std::thread([this, made] {
+            WNDCLASSEXW wc{};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = DefWindowProcW;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = kMainWindowClass;
+            RegisterClassExW(&wc);  // or already registered by a main window of another test
+            UniqueWindow window(CreateWindowExW(0, kMainWindowClass, L"QJX", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                                GetModuleHandleW(nullptr), nullptr));
+            SetEvent(made);
+            HANDLE ended = ended_.get();
+            // Wakes when a message is sent to the window, without taking it.
+            if (MsgWaitForMultipleObjects(1, &ended, FALSE, 60000, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1)
+                SetEvent(asked_.get());
+            WaitForSingleObject(ended, 60000);
+        });
+        WaitForSingleObject(made, 10000);
+    }
+    ~SilentQjx() {
+        SetEvent(ended_.get());
+        thread_.join();
+    }
+    bool WaitAsked(DWORD ms) const { return WaitForSingleObject(asked_.get(), ms) == WAIT_OBJECT_0; }
+
+private:
+    UniqueHandle made_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    UniqueHandle asked_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    UniqueHandle ended_{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::thread thread_;
+};
+
+TEST(ALaterStartThatGetsNoAnswer, EndsWhileTheRunningOneHoldsTheLock) {
+    HeldLock lock(TestLockName(L"stuck"));
+    ASSERT_TRUE(lock.First());
+    SilentQjx running;
+    UniqueHandle later = StartLater(ThisProgram(), L"LaterStart.TakesItsTurn", kTakeTurnVariable,
+                                    TurnSetting(lock.Name(), 300, 600));
+    ASSERT_TRUE(later);
+    EXPECT_TRUE(running.WaitAsked(30000)) << "the later start asked the running one";
+    ASSERT_EQ(WaitForSingleObject(later.get(), 30000), WAIT_OBJECT_0) << "the later start ended by itself";
+    EXPECT_EQ(ExitCode(later), kEnded);
+}
+
+TEST(ALaterStartThatGetsNoAnswer, TakesOverWhenTheRunningOneEndsMeanwhile) {
+    // A start made while the first is ending: its window is still there but answers nothing, and its lock
+    // goes a moment later. One QJX must be left: the later start.
+    HeldLock lock(TestLockName(L"ending"));
+    ASSERT_TRUE(lock.First());
+    SilentQjx running;
+    UniqueHandle later = StartLater(ThisProgram(), L"LaterStart.TakesItsTurn", kTakeTurnVariable,
+                                    TurnSetting(lock.Name(), 2000, 5000));
+    ASSERT_TRUE(later);
+    ASSERT_TRUE(running.WaitAsked(30000)) << "the later start asked the running one";
+    lock.End();
+    ASSERT_EQ(WaitForSingleObject(later.get(), 30000), WAIT_OBJECT_0) << "the later start ended by itself";
+    EXPECT_EQ(ExitCode(later), kRan) << "it runs in the place of the one that ended";
+}
+
 // The later start itself: run by the tests above as a second process, skipped when run on its own.
 TEST(LaterStart, AsksTheRunningOne) {
     wchar_t request[8] = {};
@@ -171,6 +446,22 @@ TEST(LaterStart, AsksTheRunningOne) {
     const HWND running = FindRunningMain(10000);
     ASSERT_NE(running, nullptr);
     EXPECT_TRUE(AskRunning(running, static_cast<InstanceRequest>(_wtoi(request))));
+}
+
+TEST(LaterStart, TakesItsTurn) {
+    wchar_t setting[512] = {};
+    if (!GetEnvironmentVariableW(kTakeTurnVariable, setting, 512))
+        GTEST_SKIP() << "the later start of the RunningQjx tests";
+    const std::wstring text = setting;
+    const std::size_t a = text.find(L'|'), b = text.find(L'|', a + 1);
+    const std::wstring name = text.substr(0, a);
+    StartWaits waits;
+    waits.answer = DWORD(_wtoi(text.substr(a + 1, b - a - 1).c_str()));
+    waits.takeOver = DWORD(_wtoi(text.substr(b + 1).c_str()));
+    InstanceLock lock(name.c_str());
+    const bool runs = TakeTurn(lock, waits);
+    // The exit code is the answer: the running test waits for this process, not for its report.
+    ExitProcess(runs && lock.First() ? kRan : kEnded);
 }
 
 }  // namespace

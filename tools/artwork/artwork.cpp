@@ -299,7 +299,7 @@ Canvas Skin() {
     c.Fill(Gear(13, 231.5f, 5.5f), Solid(kAccent));
     Text(c, 22, 228, "SETTINGS", Hex(0xC3D0DC));
     Text(c, 112, 228, "F2 AIM  F3 BANK  F4 CLEAR  F9 HIDE", Hex(0x5E6B78));
-    Text(c, 372, 228, "1.0", Hex(0x5E6B78));
+    // The version is no part of the picture: the main page writes the program's own beside the reminder.
     return c;
 }
 

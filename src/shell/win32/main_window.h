@@ -27,6 +27,7 @@ enum ControlId : int {
     kMinimiseArea = 102,
     kExitArea = 103,
     kNoticeLine = 104,
+    kVersionLine = 105,
     kSettingsOpener = 113,
     kSettingsPage = 200,
     kTriggerGroup = 201,
@@ -48,6 +49,7 @@ struct MainWindowArt {
     int icon = 0;
     int openerCursor = 0;
     int skin = 0;
+    const wchar_t* version = nullptr;  // shown in the main page's bottom-right corner, "v1.1.0"
 };
 
 // The window's design at 96 DPI; on a denser screen every position, size and font is this times dpi / 96.
@@ -191,6 +193,7 @@ private:
     int mainPageLeft_ = 0, settingsPageLeft_ = kSettingsStartLeft;  // 96-DPI design, as the pages move
     HWND mainPage_ = nullptr, settingsPage_ = nullptr, triggerGroup_ = nullptr, otherGroup_ = nullptr;
     HWND noticeLine_ = nullptr;
+    HWND versionLine_ = nullptr;
     std::wstring noticeTooltip_;  // the tooltip keeps a pointer to its text only while it is added
     HWND statusLine_ = nullptr, minimiseArea_ = nullptr, exitArea_ = nullptr, settingsOpener_ = nullptr;
     HWND triggerButtons_[3] = {}, fineTuneButtons_[2] = {}, drawGuidesCheck_ = nullptr, placeCursorCheck_ = nullptr;

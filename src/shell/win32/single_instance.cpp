@@ -1,5 +1,9 @@
 #include "shell/win32/single_instance.h"
 
+#include <algorithm>
+#include <optional>
+#include <tuple>
+
 #include "shell/win32/main_window.h"
 
 namespace qjx::win32 {
@@ -28,35 +32,82 @@ UINT InstanceMessage() {
     return message;
 }
 
-InstanceLock::InstanceLock(const wchar_t* name) {
-    mutex_.reset(CreateMutexW(nullptr, FALSE, name));
+HANDLE InstanceLock::MakeMutex(const wchar_t* name) { return CreateMutexW(nullptr, FALSE, name); }
+
+InstanceLock::InstanceLock(const wchar_t* name, Maker maker) : name_(name), maker_(maker) {
+    if (Create()) TryTake(0);
+}
+
+bool InstanceLock::Create() {
+    mutex_.reset(maker_(name_.c_str()));
     const DWORD error = GetLastError();
     // A QJX started as administrator owns a mutex that a normal start may not open: it is running all the
     // same. Any other failure must not keep QJX from starting.
     if (!mutex_) first_ = error != ERROR_ACCESS_DENIED;
-    else TryTake(0);
+    return bool(mutex_);
 }
 
 bool InstanceLock::TryTake(DWORD waitMs) {
-    if (!mutex_) {
-        Sleep(waitMs);
-        return first_;
+    const ULONGLONG start = GetTickCount64();
+    auto left = [&] {
+        const ULONGLONG spent = GetTickCount64() - start;
+        return spent >= waitMs ? DWORD(0) : DWORD(waitMs - spent);
+    };
+    // The mutex of a QJX with higher rights cannot be opened, only outlived: once that QJX has ended, the
+    // name is free and this start makes the mutex anew (with its own rights, never weaker ones).
+    while (!mutex_) {
+        if (first_) return true;  // the system has no lock to give: QJX runs without one
+        if (Create()) break;
+        if (first_ || left() == 0) return first_;
+        Sleep(std::min<DWORD>(100, left()));
     }
     // Abandoned: the QJX that held it has ended without letting go, as every QJX ends.
-    const DWORD result = WaitForSingleObject(mutex_.get(), waitMs);
+    const DWORD result = WaitForSingleObject(mutex_.get(), left());
     first_ = result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
     return first_;
 }
 
-std::wstring ProgramFileName(DWORD processId) {
+std::wstring ProgramPath(DWORD processId) {
     UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     if (!process) return {};
     wchar_t path[MAX_PATH * 2] = {};
     DWORD length = MAX_PATH * 2;
     if (!QueryFullProcessImageNameW(process.get(), 0, path, &length)) return {};
-    std::wstring name(path, length);
-    const std::size_t slash = name.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? name : name.substr(slash + 1);
+    return std::wstring(path, length);
+}
+
+std::wstring ProgramFileName(DWORD processId) {
+    const std::wstring path = ProgramPath(processId);
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+namespace {
+
+// The volume and index that name a file whatever path leads to it (a short name, another drive letter).
+std::optional<std::tuple<DWORD, DWORD, DWORD>> FileIdentity(const std::wstring& path) {
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    UniqueHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr));
+    // CreateFileW fails with INVALID_HANDLE_VALUE, not null: nothing to close then.
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        file.release();
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file.get(), &info)) return std::nullopt;
+    return std::tuple{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+}  // namespace
+
+bool SameProgramFile(HWND window) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    const std::wstring theirs = ProgramPath(process), ours = ProgramPath(GetCurrentProcessId());
+    if (theirs.empty() || ours.empty()) return false;
+    const auto a = FileIdentity(theirs), b = FileIdentity(ours);
+    if (a && b) return *a == *b;
+    return CompareStringOrdinal(theirs.c_str(), -1, ours.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
 HWND FindRunningMain(DWORD waitMs) {
@@ -81,6 +132,23 @@ bool AskRunning(HWND window, InstanceRequest request, DWORD waitMs) {
                                              static_cast<LPARAM>(GetCurrentProcessId()),
                                              SMTO_ABORTIFHUNG | SMTO_BLOCK, waitMs, &answer);
     return sent != 0 && answer == 1;
+}
+
+bool TakeTurn(InstanceLock& lock, const StartWaits& waits) {
+    for (const ULONGLONG start = GetTickCount64(); !lock.First(); lock.TryTake(100)) {
+        if (const HWND running = FindRunningMain(0)) {
+            if (SameProgramFile(running)) {
+                if (AskRunning(running, InstanceRequest::ComeToFront, waits.answer)) return false;
+                // No answer: it may be ending, as it does not read its messages any more. It is not asked
+                // to end: a QJX busy for a moment runs on, and this start ends once the wait is over.
+            } else {
+                AskRunning(running, InstanceRequest::EndForAnotherFile, waits.answer);
+            }
+            return lock.TryTake(waits.takeOver);
+        }
+        if (GetTickCount64() - start >= waits.window) return false;
+    }
+    return true;
 }
 
 bool FromAnotherStart(LPARAM senderProcess) {

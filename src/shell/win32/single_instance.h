@@ -1,6 +1,7 @@
 #pragma once
 // One QJX at a time. The first start holds a named mutex for its whole run; a later start of the aim
-// assistant finds the running one's main window, asks it to come to the front and ends. A later
+// assistant from the same program file finds the running one's main window, asks it to come to the front
+// and ends; one from another program file (a newer download) asks it to end and takes its place. A later
 // `--forget-tables` asks it to drop what it learned before the files go.
 #include <windows.h>
 // winbase.h still defines Yield() as an empty macro from 16-bit Windows; it would erase MessagePump::Yield.
@@ -18,11 +19,15 @@ inline constexpr wchar_t kInstanceMessageName[] = L"QJX.AnotherStart";
 // How long a later start waits for the first one's window: a double click too many starts both at once.
 inline constexpr DWORD kRunningWindowWaitMs = 5000;
 inline constexpr DWORD kRunningAnswerWaitMs = 5000;
+// How long a later start waits for the running one to let go of the lock once it has asked it to end, or
+// once it found it not answering (ending, perhaps).
+inline constexpr DWORD kTakeOverWaitMs = 5000;
 
 // What a later start asks of the running QJX: the message's wParam. Its lParam is the asking process's id.
 enum class InstanceRequest : WPARAM {
     ComeToFront = 1,
     ForgetLearned = 2,
+    EndForAnotherFile = 3,  // a QJX from another program file takes over
 };
 
 // The message a later start sends, registered by name: the same number in every process of the session.
@@ -31,19 +36,32 @@ UINT InstanceMessage();
 // Owned for the whole run by the start that came first; the system lets it go when that process ends.
 class InstanceLock {
 public:
-    explicit InstanceLock(const wchar_t* name = kInstanceMutexName);
+    // Makes the named mutex, or opens the one that exists: CreateMutexW, or a stand-in in the tests.
+    using Maker = HANDLE (*)(const wchar_t* name);
+    static HANDLE MakeMutex(const wchar_t* name);
+
+    explicit InstanceLock(const wchar_t* name = kInstanceMutexName, Maker maker = &MakeMutex);
     bool First() const { return first_; }
     // Waits up to `waitMs` for the QJX holding the lock to end (its window may be gone before its process);
     // true when this start now holds it.
     bool TryTake(DWORD waitMs);
 
 private:
+    bool Create();
+
+    std::wstring name_;
+    Maker maker_;
     UniqueHandle mutex_;
     bool first_ = false;
 };
 
+// The full path of the program file a process runs, or empty when the system does not tell.
+std::wstring ProgramPath(DWORD processId);
 // The file name of the program a process runs ("QJX.exe"), or empty when the system does not tell.
 std::wstring ProgramFileName(DWORD processId);
+// True when the process of `window` runs the very program file this process runs (the same file on the
+// same volume, however its path is written).
+bool SameProgramFile(HWND window);
 
 // The main window (class "QJX.Main", titled "QJX") of another process running the same program as this
 // one, waiting up to `waitMs` for it to appear; null when there is none.
@@ -53,6 +71,23 @@ HWND FindRunningMain(DWORD waitMs);
 // that it did. Gives that process the right to take the foreground first: this start has it, as the
 // program the player just started, and the running one needs it to come to the front.
 bool AskRunning(HWND window, InstanceRequest request, DWORD waitMs = kRunningAnswerWaitMs);
+
+// What a later start waits for; the tests shorten them.
+struct StartWaits {
+    DWORD window = kRunningWindowWaitMs;  // for the running one's main window while the lock is held
+    DWORD answer = kRunningAnswerWaitMs;  // for its answer
+    DWORD takeOver = kTakeOverWaitMs;     // for the lock once it was asked to end or did not answer
+};
+
+// A start of the aim assistant, holding `lock` or not yet: true when it is to run, as the only QJX.
+// - No QJX runs: true.
+// - One runs from this same program file: it comes to the front and this start ends (false).
+// - One runs from another program file (a newer download): it is asked to end, and this start runs once
+//   the lock is let go (false if it is not within waits.takeOver).
+// - The running one does not answer (it may be ending): as if asked to end.
+// - While the lock's holder shows no window (just starting, or ending), this start waits up to waits.window
+//   for its window or the lock; neither comes: false.
+bool TakeTurn(InstanceLock& lock, const StartWaits& waits = {});
 
 // In the running QJX, handling InstanceMessage(): true when the message was sent (not posted) from another
 // thread and names, as its sender, another process of this session running the same program. Win32 tells
