@@ -27,19 +27,23 @@ public:
     void Place(int, int, int, int) override {}
 };
 
-// One trigger mode, the pocket fine tuning, drawing and cursor placement on, the whole-table choice as asked.
+// One trigger mode, the pocket fine tuning, drawing and cursor placement on, the whole-table choice and the
+// shot preview as asked.
 class FixedOptions final : public Options {
 public:
-    explicit FixedOptions(TriggerMode trigger, bool wholeTable = false) : trigger_(trigger), wholeTable_(wholeTable) {}
+    explicit FixedOptions(TriggerMode trigger, bool wholeTable = false, bool shotPreview = false)
+        : trigger_(trigger), wholeTable_(wholeTable), shotPreview_(shotPreview) {}
     TriggerMode Trigger() const override { return trigger_; }
     FineTuneMode FineTune() const override { return FineTuneMode::Pockets; }
     bool DrawGuides() const override { return true; }
     bool PlaceCursor() const override { return true; }
     bool WholeTable() const override { return wholeTable_; }
+    bool ShotPreview() const override { return shotPreview_; }
 
 private:
     TriggerMode trigger_;
     bool wholeTable_;
+    bool shotPreview_;
 };
 
 }  // namespace qjx

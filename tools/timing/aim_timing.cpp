@@ -66,17 +66,6 @@ public:
     void MoveTo(int, int) override {}
 };
 
-// The right button, drawing and cursor placement, and the shot preview ticked.
-class PreviewOptions final : public qjx::Options {
-public:
-    TriggerMode Trigger() const override { return TriggerMode::RightButton; }
-    FineTuneMode FineTune() const override { return FineTuneMode::Pockets; }
-    bool DrawGuides() const override { return true; }
-    bool PlaceCursor() const override { return true; }
-    bool WholeTable() const override { return false; }
-    bool ShotPreview() const override { return true; }
-};
-
 // The stretched bare table of one kind and size, as a saved capture would give it.
 class OneScaledTable final : public qjx::ScaledTables {
 public:
@@ -341,7 +330,7 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     Pump(50);
     // With the shot preview ticked: the map of the resting table is taken, the preview's lines run from the
     // cue ball across the ball under the cursor, and each aim takes its ball from the map.
-    PreviewOptions previewOptions;
+    FixedOptions previewOptions{TriggerMode::RightButton, false, true};
     LivePreview preview;
     BandedCapture plain(rawScreen);
     Platform previewPlatform{desktop, screen, pump, cursor, overlay, previewOptions, shell, surfaces, nullptr, nullptr,

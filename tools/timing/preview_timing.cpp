@@ -40,16 +40,6 @@ namespace {
 using namespace qjx;
 using namespace qjx::win32;
 
-class PreviewOptions final : public qjx::Options {
-public:
-    TriggerMode Trigger() const override { return TriggerMode::RightButton; }
-    FineTuneMode FineTune() const override { return FineTuneMode::Pockets; }
-    bool DrawGuides() const override { return true; }
-    bool PlaceCursor() const override { return false; }
-    bool WholeTable() const override { return false; }
-    bool ShotPreview() const override { return true; }
-};
-
 std::wstring DefaultTemplateFolder() {
     std::wstring folder = L"Z:";  // Wine shows the host's root as drive Z:
     for (const char* c = QJX_SOURCE_DIR; *c; ++c) folder += *c == '/' ? L'\\' : wchar_t(*c);
@@ -108,7 +98,7 @@ int main(int argc, char** argv) {
     OverlayFreeScreen screen(rawScreen, rawDesktop, &overlay);
     OverlayFreeDesktop desktop(rawDesktop, screen);
     BandedCapture plain(rawScreen);
-    PreviewOptions options;
+    FixedOptions options{TriggerMode::RightButton, false, true};
     QuietShell shell;
     Surfaces surfaces;
     LoadTemplates(GetModuleHandleW(nullptr), 0, DefaultTemplateFolder(), surfaces);
