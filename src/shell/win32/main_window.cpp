@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/stretch.h"
 #include "shell/win32/single_instance.h"
 
 namespace qjx::win32 {
@@ -809,32 +810,20 @@ void MainWindow::PaintSkin(HDC dc, const RECT& client) {
         if (memory) {
             if (scale_.Unscaled()) {
                 Selection selected(memory.get(), skin_.get());
-                drawn = BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY) != FALSE;
+                drawn = selected &&
+                        BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY) != FALSE;
             } else {
                 // The skin is drawn for 96 DPI: stretched once per scale and kept. A whole multiple doubles
                 // its pixels and stays sharp; any other is smoothed, so no line comes out of uneven width.
-                const int width = scale_.Px(kMainWidth), height = scale_.Px(kMainHeight);
                 if (!scaledSkin_) {
-                    scaledSkin_.reset(CreateCompatibleBitmap(dc, width, height));
+                    scaledSkin_ = StretchedCopy(dc, skin_.get(), scale_.Px(kMainWidth), scale_.Px(kMainHeight),
+                                                scale_.WholeMultiple() ? COLORONCOLOR : HALFTONE);
                     Made(scaledSkin_);
-                    UniqueMemoryDc source(CreateCompatibleDC(dc));
-                    Made(source);
-                    if (scaledSkin_ && source) {
-                        Selection from(source.get(), skin_.get());
-                        Selection to(memory.get(), scaledSkin_.get());
-                        BITMAP bm{};
-                        GetObjectW(skin_.get(), sizeof bm, &bm);
-                        SetStretchBltMode(memory.get(), scale_.WholeMultiple() ? COLORONCOLOR : HALFTONE);
-                        SetBrushOrgEx(memory.get(), 0, 0, nullptr);  // HALFTONE needs the origin set after it
-                        if (!StretchBlt(memory.get(), 0, 0, width, height, source.get(), 0, 0, bm.bmWidth,
-                                        bm.bmHeight, SRCCOPY))
-                            Free(scaledSkin_);
-                    }
-                    Free(source);
                 }
                 if (scaledSkin_) {
                     Selection selected(memory.get(), scaledSkin_.get());
-                    drawn = BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY) != FALSE;
+                    drawn = selected &&
+                            BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY) != FALSE;
                 }
             }
         }
