@@ -328,7 +328,7 @@ void MainWindow::ApplyOptions(const OptionValues& v) {
 void MainWindow::RestoreOptions() { ApplyOptions(qjx::RestoreOptions(store_.Read(), CurrentOptions())); }
 
 void MainWindow::Save() {
-    // The three keys are always written together, from what the controls show now.
+    // Every stored value is written at once, all from what the controls show now.
     store_.Write(SaveOptions(CurrentOptions()));
     ShowMainPage();
 }
