@@ -24,6 +24,14 @@ TEMPLATE = (800, 464)
 TICK = 2.0
 
 
+def tracking_ticks():
+    """How many tracking ticks the running QJX has run since it started."""
+    rc, out = probe("live-objects")
+    if rc != 0:
+        raise AssertionError(f"QJX does not tell its tracking ticks ({out!r})")
+    return int(dict(line.split() for line in out.splitlines() if line.strip())["ticks"])
+
+
 def parse_scene(line):
     """(step, [(x, y), ...]) of a play-log line: "step N --kind K --cloth felt --ball X,Y,0xC ..."."""
     words = line.split()
@@ -120,15 +128,20 @@ class LearnTable(E2ETestCase):
         return not moved
 
     def wait_learned(self, since, ticks=30):
-        """Waits for the learned picture to be written: at most `ticks` tracking ticks after `since`."""
-        wait_until(lambda: self.file.exists(), timeout=ticks * TICK + 4 - (time.monotonic() - since), interval=0.5,
+        """Waits for the learned picture to be written and returns how many tracking ticks QJX had run by then,
+        at most `ticks`. The ticks are QJX's own count: a loaded machine stretches the time between them, so
+        the wait itself is bounded only loosely, by three times their nominal time."""
+        wait_until(lambda: self.file.exists() or tracking_ticks() > ticks, timeout=3 * ticks * TICK, interval=0.5,
                    what="the learned picture")
-        took = time.monotonic() - since
-        print(f"\n  learned after {took:.1f} s, about {math.ceil(took / TICK)} tracking ticks", flush=True)
+        took, ran = time.monotonic() - since, tracking_ticks()
+        print(f"\n  learned after {took:.1f} s, {ran} tracking ticks or one fewer", flush=True)
+        self.assertTrue(self.file.exists(), f"nothing learned after {ran} tracking ticks")
+        # Read after the file showed up: the tick that wrote it, or the one after.
+        self.assertLessEqual(ran - 1, ticks, "learned within the ticks allowed")
         data = self.file.read_bytes()
         self.assertEqual(data[:2], b"BM")
         self.assertEqual(len(data), 54 + ((TEMPLATE[0] * 3 + 3) & ~3) * TEMPLATE[1])
-        return took
+        return ran
 
     def test_learns_the_table_in_play_keeps_it_ignores_a_damaged_copy_and_forgets_it(self):
         self.play()
@@ -177,15 +190,15 @@ class LearnTable(E2ETestCase):
         wait_until(lambda: not find_window(GAME_TITLE), what="the game closed")
         self.log.unlink()
         self.play()
-        started = time.monotonic()
         self.start_qjx_beside_the_game()
         first = len(self.steps())
         wait_until(lambda: len(self.steps()) > first, timeout=6, what="the next step of the game")
         _, balls = self.steps()[-1]
         self.assertTrue(self.finds_no_ball(balls[1]), "the damaged picture was used")
         self.assertLess(self.file.stat().st_size, len(data))
-        wait_until(lambda: self.file.stat().st_size == len(data), timeout=30 * TICK + 4 - (time.monotonic() - started),
+        wait_until(lambda: self.file.stat().st_size == len(data) or tracking_ticks() > 30, timeout=3 * 30 * TICK,
                    interval=0.5, what="the table learned again")
+        self.assertEqual(self.file.stat().st_size, len(data), f"not learned again after {tracking_ticks()} ticks")
 
         # --forget-tables removes what was learned.
         self.stop_qjx()
@@ -217,7 +230,7 @@ class LearnTable(E2ETestCase):
                 self.assertTrue(over.left < table_right - 100 and over.top < table_bottom - 80,
                                 f"QJX's window lies over the table's corner ({over.left},{over.top})")
                 move(1270, 1010)
-            took[where] = math.ceil(self.wait_learned(started) / TICK)
+            took[where] = self.wait_learned(started)
             if where == "over the corner":
                 # Exact aims on the seen part: a ball placed where none stood while QJX learned.
                 seen = [b for _, bs in self.steps() for b in bs]

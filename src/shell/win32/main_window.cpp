@@ -507,6 +507,7 @@ void MainWindow::ShowGreenWarning() {
 
 LRESULT MainWindow::LiveObjects(WPARAM which) const {
     if (which == 0) return gdiMade_ - gdiFreed_ + (events_.otherGdiObjects ? events_.otherGdiObjects() : 0);
+    if (which == 2) return trackingTicks_;
     // Windows are counted as they exist now, not tallied: every top-level window of this thread (the main
     // window, the overlay, the tooltip, a message box) and all their children.
     long windows = 0;
@@ -544,8 +545,12 @@ LRESULT CALLBACK MainWindow::Route(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) no
 LRESULT MainWindow::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_TIMER:
-            if (wp == kTrackingTimerId) Fire(events_.trackingTick);
-            else if (wp == kTrackerTimerId) Fire(events_.trackerTick);
+            if (wp == kTrackingTimerId) {
+                ++trackingTicks_;
+                Fire(events_.trackingTick);
+            } else if (wp == kTrackerTimerId) {
+                Fire(events_.trackerTick);
+            }
             return 0;
         case WM_CLOSE:  // the task bar, Alt+F4
             Fire(events_.exit);
