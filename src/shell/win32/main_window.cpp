@@ -328,7 +328,7 @@ void MainWindow::ApplyOptions(const OptionValues& v) {
 void MainWindow::RestoreOptions() { ApplyOptions(qjx::RestoreOptions(store_.Read(), CurrentOptions())); }
 
 void MainWindow::Save() {
-    // Every stored value is written at once, all from what the controls show now.
+    // Every value is written together, from what the controls show now.
     store_.Write(SaveOptions(CurrentOptions()));
     ShowMainPage();
 }
