@@ -25,11 +25,22 @@ TICK = 2.0
 
 
 def tracking_ticks():
-    """How many tracking ticks the running QJX has run since it started."""
+    """How many tracking ticks the running QJX has run since it started, or None while it does not answer
+    (the probe gives up on a program that has not looked at its messages for a while, as a busy one may)."""
     rc, out = probe("live-objects")
     if rc != 0:
-        raise AssertionError(f"QJX does not tell its tracking ticks ({out!r})")
+        return None
     return int(dict(line.split() for line in out.splitlines() if line.strip())["ticks"])
+
+
+def ticks_now():
+    """The tracking ticks QJX has run, once it answers."""
+    return wait_until(tracking_ticks, timeout=30, what="QJX to tell its tracking ticks")
+
+
+def more_ticks_than(ticks):
+    n = tracking_ticks()
+    return n is not None and n > ticks
 
 
 def parse_scene(line):
@@ -131,9 +142,9 @@ class LearnTable(E2ETestCase):
         """Waits for the learned picture to be written and returns how many tracking ticks QJX had run by then,
         at most `ticks`. The ticks are QJX's own count: a loaded machine stretches the time between them, so
         the wait itself is bounded only loosely, by three times their nominal time."""
-        wait_until(lambda: self.file.exists() or tracking_ticks() > ticks, timeout=3 * ticks * TICK, interval=0.5,
+        wait_until(lambda: self.file.exists() or more_ticks_than(ticks), timeout=3 * ticks * TICK, interval=0.5,
                    what="the learned picture")
-        took, ran = time.monotonic() - since, tracking_ticks()
+        took, ran = time.monotonic() - since, ticks_now()
         print(f"\n  learned after {took:.1f} s, {ran} tracking ticks or one fewer", flush=True)
         self.assertTrue(self.file.exists(), f"nothing learned after {ran} tracking ticks")
         # Read after the file showed up: the tick that wrote it, or the one after.
@@ -196,9 +207,9 @@ class LearnTable(E2ETestCase):
         _, balls = self.steps()[-1]
         self.assertTrue(self.finds_no_ball(balls[1]), "the damaged picture was used")
         self.assertLess(self.file.stat().st_size, len(data))
-        wait_until(lambda: self.file.stat().st_size == len(data) or tracking_ticks() > 30, timeout=3 * 30 * TICK,
+        wait_until(lambda: self.file.stat().st_size == len(data) or more_ticks_than(30), timeout=3 * 30 * TICK,
                    interval=0.5, what="the table learned again")
-        self.assertEqual(self.file.stat().st_size, len(data), f"not learned again after {tracking_ticks()} ticks")
+        self.assertEqual(self.file.stat().st_size, len(data), f"not learned again after {ticks_now()} ticks")
 
         # --forget-tables removes what was learned.
         self.stop_qjx()
