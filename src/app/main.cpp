@@ -67,6 +67,9 @@ public:
         events.anotherStart = [this](WPARAM request, LPARAM sender) { return OnAnotherStart(request, sender); };
         const MainWindowArt art{IDI_QJX, IDC_SETTINGS_OPENER, IDB_SKIN, L"" QJX_VERSION_TEXT};
         if (!main_.Create(instance_, art, std::move(events))) return 1;
+        // The stored options go on before the window shows, so that nobody ever reads the defaults from it.
+        main_.RestoreOptions();
+        main_.ShowMainPage();
         ShowWindow(main_.Handle(), show);
         UpdateWindow(main_.Handle());
         StartFeatures();
@@ -90,8 +93,6 @@ private:
         GetWindowRect(main_.Handle(), &own);
         overlay_.VerifyLeftOutOfCopies(screen_, Rect{own.left + 8, own.top + 40, own.left + 24, own.top + 56});
         cursor_.AttachNotices(&notices_);
-        main_.RestoreOptions();
-        main_.ShowMainPage();
         main_.StartTrackingTimer();
         OnCursorMoves([](AppContext& ctx, POINT screen) {
             if (ctx.platform.preview)

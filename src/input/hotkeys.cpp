@@ -1,13 +1,12 @@
 #include "input/hotkeys.h"
 
+#include "aim/aim_colours.h"
 #include "aim/aim_solver.h"
 #include "aim/table_aim.h"
 #include "core/numeric.h"
 
 namespace qjx {
 namespace {
-
-constexpr Colour kCyan = 0xFFFF00;
 
 // Both offsets move on every press; the one of the unselected fine-tune mode moves by 0. The sums saturate:
 // thousands of presses must not throw a pocket or the cursor to the far side of the screen.
@@ -53,7 +52,7 @@ void OnHotkey(AimState& s, Platform& p, int id) {
         return;
     }
     const int b = s.BestPocket;
-    p.overlay.Line(s.PocketX[b], s.PocketY[b], s.GhostX[b], s.GhostY[b], kCyan);
+    p.overlay.Line(s.PocketX[b], s.PocketY[b], s.GhostX[b], s.GhostY[b], kAimCyan);
     p.cursor.MoveTo(Add16(s.GhostX[b], s.GameLeft, s.AimPointX), Add16(s.GhostY[b], s.GameTop, s.AimPointY));
 }
 

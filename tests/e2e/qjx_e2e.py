@@ -169,6 +169,13 @@ def status_text():
     return None
 
 
+def wait_started(timeout=10.0):
+    """Waits for QJX's first tracking tick, which names something in the status line. A tick is handled only
+    by the message loop, which QJX enters once its keys and its hook are in place: from then on another
+    program that asks whether a key is free (by taking it for a moment) cannot take it from QJX's start."""
+    return wait_until(lambda: (t := status_text()) and t != "状态：", timeout=timeout, what="QJX's first tick")
+
+
 NOTICE_AT = (108, 86)  # the notice line's place on the main page, under the status line
 
 
@@ -348,9 +355,13 @@ def set_options(trigger_mode=0, fine_tune=0, show_lines=True, place_cursor=True)
 
 
 class KeyWindow:
-    """Another program's focused window that records the keys reaching it (qjxprobe keys)."""
+    """Another program's focused window that records the keys reaching it (qjxprobe keys). It ends at the
+    Escape that keys() sends; `ms` only bounds its life should that never come."""
 
-    def __init__(self, ms=6000):
+    COLOUR = 0x6BA02D  # what the window is filled with, as the probe reads a pixel (0xBBGGRR)
+    CENTRE = (1160, 940)
+
+    def __init__(self, ms=60000):
         self.proc = subprocess.Popen(["wine", str(BIN / "qjxprobe.exe"), "keys", str(ms)], stdout=subprocess.PIPE,
                                      stderr=subprocess.DEVNULL)
         line = self.proc.stdout.readline().decode().strip()
@@ -358,9 +369,10 @@ class KeyWindow:
             self.proc.kill()
             raise AssertionError(f"the key window did not get the focus ({line!r})")
         # With no window manager X gives the keys to the window under the pointer, and Wine takes them only
-        # after the pointer has entered it; a player clicks into the program to type there.
+        # after the pointer has entered it; a player clicks into the program to type there, once it shows.
+        wait_until(lambda: pixel(*self.CENTRE) == self.COLOUR, what="the key window on the screen")
         move(1080, 880)
-        click(1160, 940)
+        click(*self.CENTRE)
 
     def keys(self):
         """Ends the window with Escape and returns the key codes it received before it."""

@@ -4,11 +4,12 @@ makes every soak and flood run for minutes instead of seconds."""
 
 import os
 import subprocess
+import tempfile
 import threading
 import time
 from pathlib import Path
 
-from qjx_e2e import BIN, MAIN_TITLE, find_window, pids, probe
+from qjx_e2e import BIN, MAIN_TITLE, find_window, pids, pixel, probe, wait_until, xdo
 
 LONG = os.environ.get("QJX_SOAK", "") == "long"
 
@@ -46,22 +47,33 @@ def memory():
 
 
 class ClickCounter:
-    """Another program's topmost window that counts the button and wheel events reaching it."""
+    """Another program's topmost window that counts the button and wheel events reaching it. It reports its
+    counts at the first middle-button release, which counts() sends after everything else; `ms` only bounds
+    its life should that never come."""
 
-    def __init__(self, x, y, w, h, ms):
+    COLOUR = 0xC31E5A  # what the window is filled with, as the probe reads a pixel (0xBBGGRR)
+
+    def __init__(self, x, y, w, h, ms=180000):
         self.centre = (x + w // 2, y + h // 2)
+        # What the helper says when it cannot make its window goes to a file: a pipe nobody reads could fill.
+        self.errors = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(["wine", str(BIN / "qjxprobe.exe"), "clicks", *map(str, (x, y, w, h, ms))],
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                                     stdout=subprocess.PIPE, stderr=self.errors)
         line = self.proc.stdout.readline().decode().strip()
         if line != "ready":
             self.proc.kill()
-            raise AssertionError(f"the counting window did not start ({line!r})")
-        time.sleep(0.5)
+            self.proc.wait(timeout=10)
+            self.errors.seek(0)
+            raise AssertionError(f"the counting window did not start ({line!r}, exit code {self.proc.returncode}, "
+                                 f"{self.errors.read().decode(errors='replace').strip()!r})")
+        # Clicks reach it only once X shows it: until then they go to whatever lies beneath.
+        wait_until(lambda: pixel(*self.centre) == self.COLOUR, what="the counting window on the screen")
 
     def counts(self, timeout):
-        """The counts the window prints when its time is up. Read line by line up to the last one: a Wine
+        """Ends the count and returns what the window received. Read line by line up to the last one: a Wine
         helper process can keep the pipe open after the window's process has ended."""
         import select
+        xdo("mousemove", "--sync", *self.centre, "click", 2)  # the end: everything sent before has arrived
         deadline = time.monotonic() + timeout
         values = {}
         fd = self.proc.stdout
@@ -84,12 +96,14 @@ class ClickCounter:
         except subprocess.TimeoutExpired:
             pass
         self.proc.stdout.close()
+        self.errors.close()
 
 
 class HotkeyHolder:
-    """Another program holding a global hotkey for a while; tells whether it got the key and each press."""
+    """Another program holding a global hotkey until it is killed; tells whether it got the key and each
+    press. `ms` only bounds its life should the test never kill it."""
 
-    def __init__(self, vk, ms):
+    def __init__(self, vk, ms=300000):
         self.proc = subprocess.Popen(["wine", str(BIN / "qjxprobe.exe"), "hotkey-hold", hex(vk), str(ms)],
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.state = self.proc.stdout.readline().decode().strip()

@@ -12,7 +12,7 @@ from pathlib import Path
 
 import aim_model as model
 from qjx_e2e import (BIN, MAIN_TITLE, E2ETestCase, click, close_window, cursor, find_window, key, move,
-                     pixel, probe, reg_set, set_options, status_text, wait_cursor, wait_pixels, wait_until,
+                     pixel, pixel_list, probe, reg_set, set_options, status_text, wait_cursor, wait_pixels, wait_until,
                      windows)
 
 SOURCE = Path(os.environ.get("QJX_SOURCE", Path(__file__).resolve().parents[2]))
@@ -53,6 +53,14 @@ class CaptureTemplate(E2ETestCase):
         self.addCleanup(lambda: os.environ.__setitem__("QJX_CAPTURE_WAIT_SECONDS", saved) if saved is not None
                         else os.environ.pop("QJX_CAPTURE_WAIT_SECONDS", None))
 
+    def wait_shown(self, balls):
+        """Waits for the game at (40, 30) with the 8/9-ball table on the screen, each ball drawn over it."""
+        wait_until(lambda: find_window("QQGame-桌Q(2D桌球)角色版", visible_only=True), what="the game")
+        _, _, bare = read_bmp24(SOURCE / "resources" / "templates" / "table3.bmp")
+        points = [(0, 0), (400, 30)] + list(balls)
+        want = lambda seen: all((c == bare[y][x]) == (i < 2) for i, ((x, y), c) in enumerate(zip(points, seen)))
+        wait_until(lambda: want(pixel_list([(40 + x, 30 + y) for x, y in points])), what="the game on the screen")
+
     def capture(self, timeout=20, while_open=None):
         """Runs the capture, returns (exit code, texts of its box) once the box is closed; `while_open` runs
         while the box is up."""
@@ -68,8 +76,7 @@ class CaptureTemplate(E2ETestCase):
     def test_saves_the_game_window_top_and_names_the_file(self):
         balls = [(300, 200), (520, 260)]
         self.programs.game("--kind", 3, "--at", "40,30", *sum((["--ball", f"{x},{y}"] for x, y in balls), []))
-        wait_until(lambda: find_window("QQGame-桌Q(2D桌球)角色版", visible_only=True), what="the game")
-        time.sleep(0.5)
+        self.wait_shown(balls)
         code, texts = self.capture()
         self.assertEqual(code, 0)
         self.assertIn("已保存球桌模板", texts)
@@ -126,8 +133,7 @@ class CaptureTemplate(E2ETestCase):
         # right-button release there aims only when the saved file is the one in use.
         spot = (300, 200)
         self.programs.game("--kind", 3, "--at", "40,30", "--ball", f"{spot[0]},{spot[1]}")
-        wait_until(lambda: find_window("QQGame-桌Q(2D桌球)角色版", visible_only=True), what="the game")
-        time.sleep(0.5)
+        self.wait_shown([spot])
         self.assertEqual(self.capture()[0], 0)
         self.programs.game("--send", "--kind", 3).wait(timeout=30)  # the same table, bare
         _, _, bare = read_bmp24(SOURCE / "resources" / "templates" / "table3.bmp")

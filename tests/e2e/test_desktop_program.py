@@ -6,7 +6,7 @@ import unittest
 
 from qjx_e2e import (BIN, GAME_TITLE, MAIN_TITLE, E2ETestCase, children, click, close_window, find_window,
                      hotkey_free, move, pixel_list, probe, reg_get, reg_set, reg_set_dword, running, status_text,
-                     wait_until, windows, xdo)
+                     wait_started, wait_until, windows, xdo)
 
 LAYERED, TRANSPARENT, TOPMOST, TOOLWINDOW, NOACTIVATE = 0x80000, 0x20, 0x8, 0x80, 0x8000000
 
@@ -47,7 +47,9 @@ def wait_status(text, timeout=8.0):
 class StatusLine(E2ETestCase):
     def test_status_goes_through_every_game_state(self):
         self.programs.qjx()
-        self.assertEqual(status_text(), "状态：")
+        # Before its first tracking tick the line reads "状态：" alone (the Win32 tests see that at once); here
+        # a tick may have come by the time another program reads it.
+        self.assertIn(status_text(), ("状态：", "状态：游戏未启动"))
         wait_status("状态：游戏未启动")
 
         self.programs.game("--kind", 1, "--at", "40,30")
@@ -208,6 +210,7 @@ class Dragging(E2ETestCase):
 class Exit(E2ETestCase):
     def test_exit_area_ends_the_program_and_frees_the_keys(self):
         self.programs.qjx()
+        wait_started()
         self.assertFalse(hotkey_free(0x71))  # F2 is held while the program runs
         m = main_window()
         click(m.left + 368 + 14, m.top + 4 + 6)

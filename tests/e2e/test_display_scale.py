@@ -13,8 +13,8 @@ import unittest
 from pathlib import Path
 
 import aim_model as model
-from qjx_e2e import (BIN, GAME_TITLE, MAIN_TITLE, E2ETestCase, click, cursor, find_window, key, move, probe,
-                     set_options, status_text, wait_cursor, wait_pixels, wait_until, windows, xdo)
+from qjx_e2e import (BIN, GAME_TITLE, MAIN_TITLE, E2ETestCase, click, cursor, find_window, key, move, pixel_list,
+                     probe, set_options, status_text, wait_cursor, wait_pixels, wait_until, windows, xdo)
 
 BOX, BOX_CLASS = "QJX", "#32770"  # the capture's message box
 KIND = 3  # the 800 x 600 8/9-ball table: the largest stretch that still fits the test screen
@@ -28,11 +28,15 @@ def screen_size():
     return right - left, bottom - top
 
 
-def send(*tokens):
-    """A scene line for the running stand-in; it keeps its scale."""
+def send(tokens, changed):
+    """A scene line for the running stand-in (it keeps its scale); returns once the screen shows the new
+    scene at each screen point of `changed`, where the line puts a ball or takes one away."""
     wait_until(lambda: find_window(GAME_TITLE, visible_only=True), what="the game")
+    before = pixel_list(changed)
     import subprocess
     subprocess.run(["wine", str(BIN / "standin.exe"), "--send", *map(str, tokens)], capture_output=True, timeout=60)
+    wait_until(lambda: all(now != then for now, then in zip(pixel_list(changed), before)),
+               what=f"the scene {' '.join(map(str, tokens))} on the screen")
 
 
 class DisplayScale(E2ETestCase):
@@ -118,17 +122,15 @@ class DisplayScale(E2ETestCase):
         table, width, height, named = self.open_scaled(percent, trigger_mode=1)
 
         # No picture of the stretched table yet: a right release on a ball finds nothing.
-        send("--ball", f"{BALL_A[0]},{BALL_A[1]}")
         centre = model.stretched_centre(BALL_A, percent)
+        send(["--ball", f"{BALL_A[0]},{BALL_A[1]}"], [self.screen(centre)])
         release = self.screen((centre[0] + 3, centre[1] - 2))
-        time.sleep(0.5)
         click(*release, button=3)
         time.sleep(1.0)
         self.assertEqual(cursor(), release, "aimed without a picture of the stretched table")
 
         # The bare table captured at its physical size, under a name with the size.
-        send("--kind", KIND)
-        time.sleep(0.5)
+        send(["--kind", KIND], [self.screen(centre)])
         code, texts = self.capture()
         self.assertEqual(code, 0, texts)
         name = f"table{KIND}_{width}x{height}.bmp"
@@ -137,8 +139,8 @@ class DisplayScale(E2ETestCase):
         captured = time.monotonic()
 
         # The running QJX aims with it at once.
-        send("--ball", f"{BALL_A[0]},{BALL_A[1]}", "--ball", f"{BALL_B[0]},{BALL_B[1]}")
-        time.sleep(0.5)
+        send(["--ball", f"{BALL_A[0]},{BALL_A[1]}", "--ball", f"{BALL_B[0]},{BALL_B[1]}"],
+             [self.screen(model.stretched_centre(b, percent)) for b in (BALL_A, BALL_B)])
         move(*self.screen((20, 20)))
         first_landed, first_centre, first_exact = self.aim_at(table, percent, BALL_A)
         first_aim = time.monotonic() - captured
@@ -169,9 +171,8 @@ class DisplayScale(E2ETestCase):
         table, width, height, _ = self.open_scaled(percent, trigger_mode=0)
         code, texts = self.capture()
         self.assertEqual(code, 0, texts)
-        send("--ball", f"{BALL_A[0]},{BALL_A[1]}")
-        time.sleep(0.5)
         centre = model.stretched_centre(BALL_A, percent)
+        send(["--ball", f"{BALL_A[0]},{BALL_A[1]}"], [self.screen(centre)])
         rest = self.screen((centre[0] + 2, centre[1] + 1))
         move(*rest)
         landed = wait_until(lambda: (lambda c: c if c != rest else None)(cursor()), what="the automatic aim")

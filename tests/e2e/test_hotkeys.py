@@ -8,7 +8,7 @@ import unittest
 
 import aim_model as model
 from qjx_e2e import (MAIN_TITLE, KeyWindow, click, close_window, cursor, find_window, key, move, running,
-                     screen_pixels, wait_cursor, wait_pixels, wait_until)
+                     screen_pixels, wait_cursor, wait_pixels, wait_started, wait_until)
 from test_aim import TICK, AimCase
 
 F2, F9 = 0x71, 0x78
@@ -131,6 +131,7 @@ class KeysOfTheProgram(AimCase):
     def test_f9_hides_and_shows_the_window_and_the_keys_return_to_others_after_exit(self):
         self.programs.qjx()
         self.programs.game("--kind", 1, "--at", "60,50")
+        wait_started()  # its keys are taken: F2 and F9 go to QJX, not to the key window
         window = KeyWindow()
         key("F2")
         key("F9")

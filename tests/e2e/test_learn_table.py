@@ -24,6 +24,25 @@ TEMPLATE = (800, 464)
 TICK = 2.0
 
 
+def tracking_ticks():
+    """How many tracking ticks the running QJX has run since it started, or None while it does not answer
+    (the probe gives up on a program that has not looked at its messages for a while, as a busy one may)."""
+    rc, out = probe("live-objects")
+    if rc != 0:
+        return None
+    return int(dict(line.split() for line in out.splitlines() if line.strip())["ticks"])
+
+
+def ticks_now():
+    """The tracking ticks QJX has run, once it answers."""
+    return wait_until(tracking_ticks, timeout=30, what="QJX to tell its tracking ticks")
+
+
+def more_ticks_than(ticks):
+    n = tracking_ticks()
+    return n is not None and n > ticks
+
+
 def parse_scene(line):
     """(step, [(x, y), ...]) of a play-log line: "step N --kind K --cloth felt --ball X,Y,0xC ..."."""
     words = line.split()
@@ -120,15 +139,20 @@ class LearnTable(E2ETestCase):
         return not moved
 
     def wait_learned(self, since, ticks=30):
-        """Waits for the learned picture to be written: at most `ticks` tracking ticks after `since`."""
-        wait_until(lambda: self.file.exists(), timeout=ticks * TICK + 4 - (time.monotonic() - since), interval=0.5,
+        """Waits for the learned picture to be written and returns how many tracking ticks QJX had run by then,
+        at most `ticks`. The ticks are QJX's own count: a loaded machine stretches the time between them, so
+        the wait itself is bounded only loosely, by three times their nominal time."""
+        wait_until(lambda: self.file.exists() or more_ticks_than(ticks), timeout=3 * ticks * TICK, interval=0.5,
                    what="the learned picture")
-        took = time.monotonic() - since
-        print(f"\n  learned after {took:.1f} s, about {math.ceil(took / TICK)} tracking ticks", flush=True)
+        took, ran = time.monotonic() - since, ticks_now()
+        print(f"\n  learned after {took:.1f} s, {ran} tracking ticks or one fewer", flush=True)
+        self.assertTrue(self.file.exists(), f"nothing learned after {ran} tracking ticks")
+        # Read after the file showed up: the tick that wrote it, or the one after.
+        self.assertLessEqual(ran - 1, ticks, "learned within the ticks allowed")
         data = self.file.read_bytes()
         self.assertEqual(data[:2], b"BM")
         self.assertEqual(len(data), 54 + ((TEMPLATE[0] * 3 + 3) & ~3) * TEMPLATE[1])
-        return took
+        return ran
 
     def test_learns_the_table_in_play_keeps_it_ignores_a_damaged_copy_and_forgets_it(self):
         self.play()
@@ -177,15 +201,15 @@ class LearnTable(E2ETestCase):
         wait_until(lambda: not find_window(GAME_TITLE), what="the game closed")
         self.log.unlink()
         self.play()
-        started = time.monotonic()
         self.start_qjx_beside_the_game()
         first = len(self.steps())
         wait_until(lambda: len(self.steps()) > first, timeout=6, what="the next step of the game")
         _, balls = self.steps()[-1]
         self.assertTrue(self.finds_no_ball(balls[1]), "the damaged picture was used")
         self.assertLess(self.file.stat().st_size, len(data))
-        wait_until(lambda: self.file.stat().st_size == len(data), timeout=30 * TICK + 4 - (time.monotonic() - started),
+        wait_until(lambda: self.file.stat().st_size == len(data) or more_ticks_than(30), timeout=3 * 30 * TICK,
                    interval=0.5, what="the table learned again")
+        self.assertEqual(self.file.stat().st_size, len(data), f"not learned again after {ticks_now()} ticks")
 
         # --forget-tables removes what was learned.
         self.stop_qjx()
@@ -217,7 +241,7 @@ class LearnTable(E2ETestCase):
                 self.assertTrue(over.left < table_right - 100 and over.top < table_bottom - 80,
                                 f"QJX's window lies over the table's corner ({over.left},{over.top})")
                 move(1270, 1010)
-            took[where] = math.ceil(self.wait_learned(started) / TICK)
+            took[where] = self.wait_learned(started)
             if where == "over the corner":
                 # Exact aims on the seen part: a ball placed where none stood while QJX learned.
                 seen = [b for _, bs in self.steps() for b in bs]

@@ -80,7 +80,7 @@ class NoticeLine(AimCase):
         self.assertEqual(notice_text(), "")
 
     def test_f2_held_by_another_program_before_qjx_starts_is_told(self):
-        holder = HotkeyHolder(0x71, 20000)
+        holder = HotkeyHolder(0x71)
         self.addCleanup(holder.kill)
         self.assertEqual(holder.state, "held")
         set_options(trigger_mode=2)

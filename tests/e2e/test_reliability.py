@@ -15,7 +15,7 @@ from pathlib import Path
 import aim_model as model
 from qjx_e2e import (BIN, BUILD, GAME_TITLE, MAIN_TITLE, E2ETestCase, KeyWindow, click, close_window, cursor,
                      find_window, hotkey_free, key, move, probe, reg_set, reg_set_dword, running, screen_pixels,
-                     set_options, status_text, wait_cursor, wait_pixels, wait_until, windows, xdo)
+                     set_options, status_text, wait_cursor, wait_pixels, wait_started, wait_until, windows, xdo)
 from soak_support import ClickCounter, HotkeyHolder, live_objects, memory, seconds
 
 GAME_AT = (40, 30)
@@ -37,9 +37,9 @@ def x_pointer():
     return int(v["X"]), int(v["Y"])
 
 
-def right_release_at(p, timeout=3.0):
+def right_release_at(p, timeout=8.0):
     """Points at screen p and releases the right button; returns where the cursor ends, once QJX has moved
-    it (or p after `timeout`)."""
+    it (or p after `timeout`, long enough for a loaded machine: an aim comes back well before it)."""
     # One command, so no tracker tick falls between the move and the release.
     xdo("mousemove", "--sync", p[0], p[1], "click", 3)
     deadline = time.monotonic() + timeout
@@ -64,6 +64,14 @@ def clear_aim(origin=GAME_AT):
 
 def screen(p, origin=GAME_AT):
     return p[0] + origin[0], p[1] + origin[1]
+
+
+def overlay_at(origin):
+    """True once QJX's overlay lies at `origin`: the tracking tick that places it there has also taken the
+    game window's new place, which every later aim is worked out from."""
+    main = find_window(MAIN_TITLE)
+    return bool(main) and any(w.pid == main.pid and w.exstyle & 0x80000 and w.text == "" and (w.left, w.top) == origin
+                              for w in windows())
 
 
 def start_game(programs, at=GAME_AT, *extra):
@@ -149,7 +157,7 @@ class InputFlood(E2ETestCase):
         # Five seconds in both modes: the minute-long flood runs through the hook in the Win32 flood test.
         # Over a minute, xdotool and the counting window fell behind each other on a loaded machine.
         duration = 5
-        counter = ClickCounter(900, 700, 200, 150, (duration + 20) * 1000)
+        counter = ClickCounter(900, 700, 200, 150)
         self.addCleanup(counter.close)
         move(*counter.centre)
         sent = {1: 0, 3: 0, 4: 0, 5: 0}
@@ -187,7 +195,7 @@ class GameFaults(E2ETestCase):
         self.programs.game("--send", "--at", "%d,%d" % moved_to, "--ball", "%d,%d" % A,
                            "--ball", "%d,%d" % B).wait(timeout=30)
         wait_until(lambda: (g := find_window(GAME_TITLE)) and (g.left, g.top) == moved_to, what="the game moved")
-        time.sleep(2.5)
+        wait_until(lambda: overlay_at(moved_to), what="a tracking tick to find the game at its new place")
         self.assertEqual(status_text(), model.STATUS[1])
         clear_aim(moved_to)
         aim = aims.next(B)
@@ -209,10 +217,10 @@ class GameFaults(E2ETestCase):
         self.programs.game("--kind", 1, "--at", "500,520", "--ball", "%d,%d" % A, "--ball", "%d,%d" % B)
         wait_until(lambda: len([w for w in windows() if w.text == GAME_TITLE and w.visible]) == 2,
                    what="the second game window")
-        time.sleep(2.5)
-        self.assertEqual(status_text(), model.STATUS[1])
         game = find_window(GAME_TITLE, visible_only=True)
         origin = (game.left, game.top)
+        wait_until(lambda: overlay_at(origin), what=f"a tracking tick to take the game window at {origin}")
+        self.assertEqual(status_text(), model.STATUS[1])
         clear_aim(origin)
         aim = aims.next(B)
         self.assertEqual(right_release_at(screen(B, origin)), screen(aim.chosen, origin),
@@ -251,7 +259,7 @@ class GameFaults(E2ETestCase):
 
 class Keys(E2ETestCase):
     def test_f2_held_by_another_program_leaves_the_other_seven_working(self):
-        holder = HotkeyHolder(0x71, 15000)
+        holder = HotkeyHolder(0x71)
         self.addCleanup(holder.kill)
         self.assertEqual(holder.state, "held")
         set_options(trigger_mode=2)  # F2 would aim here if QJX had it
@@ -277,7 +285,7 @@ class Keys(E2ETestCase):
         wait_until(lambda: holder.hits() == 1, what="F2 to reach the program holding it")
 
     def test_f3_and_f4_work_on_an_aim_while_f2_is_held_elsewhere(self):
-        holder = HotkeyHolder(0x71, 30000)
+        holder = HotkeyHolder(0x71)
         self.addCleanup(holder.kill)
         self.assertEqual(holder.state, "held")
         set_options(trigger_mode=1)
@@ -328,6 +336,7 @@ class Exit(E2ETestCase):
             with self.subTest(way=name):
                 set_options(trigger_mode=1)
                 self.programs.qjx()
+                wait_started()
                 self.assertFalse(hotkey_free(0x71))
                 way()
                 wait_until(lambda: not running("QJX.exe"), what=f"QJX to end ({name})")
@@ -337,7 +346,8 @@ class Exit(E2ETestCase):
                 self.assertEqual(window.keys(), [0x71, 0x78], name)
                 self.assertTrue(all(hotkey_free(vk) for vk in range(0x71, 0x79)), name)
                 # No hook is left behind: a flood of clicks reaches another program whole.
-                counter = ClickCounter(900, 700, 200, 150, 3000)
+                counter = ClickCounter(900, 700, 200, 150)
+                self.addCleanup(counter.close)
                 move(*counter.centre)
                 xdo("click", "--repeat", 50, "--delay", 0, 3)
                 got = counter.counts(timeout=30)

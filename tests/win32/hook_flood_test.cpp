@@ -198,9 +198,10 @@ struct HookFlood : ::testing::Test {
     }
 
     // Sends moves with, every `cycle` events, a right click (an aim) and a left click (a clear), all at
-    // the window's centre, from another thread for `seconds`, while this thread runs the hooks and the
-    // window. Returns the number of events of each kind sent.
-    std::vector<long> Run(double seconds, int cycle) {
+    // the window's centre, from another thread for `seconds` and until at least `moves` moves have gone (a
+    // loaded machine sends fewer in the time), while this thread runs the hooks and the window. Returns the
+    // number of events of each kind sent; `took` is how long it sent them.
+    std::vector<long> Run(double seconds, int cycle, long moves = 0) {
         std::vector<long> sent(kKinds, 0);
         std::atomic<bool> done{false};
         const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
@@ -220,7 +221,9 @@ struct HookFlood : ::testing::Test {
                 }
                 if (SendInput(1, &in, sizeof in) == 1) ++sent[kind];
             };
-            for (long i = 0; GetTickCount() - start < DWORD(seconds * 1000); ++i) {
+            const DWORD least = DWORD(seconds * 1000), most = least + 120000;  // should sending fail for good
+            for (long i = 0; GetTickCount() - start < most &&
+                             (GetTickCount() - start < least || sent[kMove] < moves); ++i) {
                 if (i % cycle == 0) {
                     send(MOUSEEVENTF_RIGHTDOWN, kRightDown);
                     send(MOUSEEVENTF_RIGHTUP, kRightUp);
@@ -230,6 +233,7 @@ struct HookFlood : ::testing::Test {
                     send(MOUSEEVENTF_MOVE, kMove);
                 }
             }
+            took = (GetTickCount() - start) / 1000.0;
             done = true;
         });
         MSG msg;
@@ -245,6 +249,7 @@ struct HookFlood : ::testing::Test {
         }
         return sent;
     }
+    double took = 0;
 };
 
 double FloodSeconds() {
@@ -255,7 +260,7 @@ double FloodSeconds() {
 void Print(const char* what, const Flood& f, const std::vector<long>& sent, double seconds) {
     long total = 0;
     for (long n : sent) total += n;
-    std::printf("[ figures  ] %s: %ld events in %.0f s (%.0f a second)\n", what, total, seconds, total / seconds);
+    std::printf("[ figures  ] %s: %ld events in %.1f s (%.0f a second)\n", what, total, seconds, total / seconds);
     for (int k = 0; k < kKinds; ++k) {
         const Stats s = StatsOf(f.micros[k]);
         if (s.n)
@@ -270,16 +275,18 @@ TEST_F(HookFlood, EveryEventPassesUnchangedAndTheHookKeepsAiming) {
     // First what the bracket costs by itself, with nothing and with a hook that only passes the event on
     // in the program's place: the program's own time is what it adds to the second.
     InstallBracket(Between::Nothing);
-    Print("the test's two hooks alone", flood, Run(1.0, 50), 1.0);
+    const std::vector<long> alone = Run(1.0, 50);
+    Print("the test's two hooks alone", flood, alone, took);
     RemoveBracket();
     InstallBracket(Between::PassOn);
-    Print("a hook that only passes events on between them", flood, Run(1.0, 50), 1.0);
+    const std::vector<long> passed = Run(1.0, 50);
+    Print("a hook that only passes events on between them", flood, passed, took);
     RemoveBracket();
     Flood& f = flood;
 
     InstallBracket(Between::Program);
-    const std::vector<long> sent = Run(seconds, 50);
-    Print("with the program's hook between them", flood, sent, seconds);
+    const std::vector<long> sent = Run(seconds, 50, 1000);
+    Print("with the program's hook between them", flood, sent, took);
 
     // Every event went through all three hooks, in order, unchanged.
     for (int k = 0; k < kKinds; ++k) {

@@ -70,6 +70,9 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(overlay.Create(GetModuleHandleW(nullptr)));
+        // The copies wait for the screen as long as it takes here: Xvfb on a loaded machine has lagged more
+        // than the program's 150 ms. Giving up after the limit is tested with fakes.
+        overlay.SetAwaitLimit(10000);
         overlay.Place(kLeft, kTop, 400, 300);
         ASSERT_TRUE(WaitFor([&] { return desktop.ScreenPixel(kLeft + 200, kTop + 150) == kGame; }));
     }
@@ -173,6 +176,7 @@ TEST(OverlayFreeScreenOtherProcess, ACopyMeetingDrawnPixelsHoldsNone) {
     Win32ScreenCapture raw;
     OverlayWindow overlay;
     ASSERT_TRUE(overlay.Create(GetModuleHandleW(nullptr)));
+    overlay.SetAwaitLimit(10000);  // as long as the screen takes, as above
     OverlayFreeScreen screen{raw, desktop, &overlay};
     const Rect around{kLeft + 280, kTop + 180, kLeft + 320, kTop + 220};
     Image bare;

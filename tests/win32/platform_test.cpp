@@ -15,6 +15,7 @@
 #include "platform/win32/handles.h"
 #include "platform/win32/message_pump.h"
 #include "platform/win32/screen_capture.h"
+#include "platform/win32/stretch.h"
 #include "tracking/game_locator.h"
 
 namespace qjx::win32 {
@@ -184,6 +185,80 @@ TEST(PlatformScreen, PixelsOffTheScreenCaptureBlack) {
     ASSERT_TRUE(capture.Capture({screen.right - 5, 0, screen.right + 5, 10}, image));
     EXPECT_EQ(image.At(5, 0), 0u);
     EXPECT_EQ(image.At(9, 9), 0u);
+}
+
+// A 2 x 1 bitmap of two colours for the screen's device, to stretch.
+UniqueBitmap TwoPixels(HDC screen, COLORREF left, COLORREF right) {
+    UniqueBitmap b(CreateCompatibleBitmap(screen, 2, 1));
+    UniqueMemoryDc dc(CreateCompatibleDC(screen));
+    Selection into(dc.get(), b.get());
+    SetPixel(dc.get(), 0, 0, left);
+    SetPixel(dc.get(), 1, 0, right);
+    return b;
+}
+
+// True when `bitmap` is selected into no device context: only then can it be selected into a new one.
+bool Selectable(HDC screen, HBITMAP bitmap) {
+    UniqueMemoryDc dc(CreateCompatibleDC(screen));
+    Selection into(dc.get(), bitmap);
+    return bool(into);
+}
+
+TEST(PlatformStretch, CopiesEveryPixelAtTheNewSizeAndLeavesTheSourceFree) {
+    WindowDc screen(nullptr);
+    const COLORREF left = 0x00336699, right = 0x00C0A010;
+    UniqueBitmap source = TwoPixels(screen.get(), left, right);
+    ASSERT_TRUE(source);
+    UniqueBitmap copy = StretchedCopy(screen.get(), source.get(), 4, 2, COLORONCOLOR);
+    ASSERT_TRUE(copy);
+    BITMAP made{};
+    ASSERT_EQ(GetObjectW(copy.get(), sizeof made, &made), int(sizeof made));
+    EXPECT_EQ(made.bmWidth, 4);
+    EXPECT_EQ(made.bmHeight, 2);
+    {
+        UniqueMemoryDc dc(CreateCompatibleDC(screen.get()));
+        Selection into(dc.get(), copy.get());
+        ASSERT_TRUE(into) << "the copy is selected into nothing once made";
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x) EXPECT_EQ(GetPixel(dc.get(), x, y), x < 2 ? left : right) << x << "," << y;
+    }
+    EXPECT_TRUE(Selectable(screen.get(), source.get()));
+}
+
+// Every way the copy cannot be made gives no bitmap at all, never one with pixels left undrawn, and
+// leaves the source selected into nothing.
+TEST(PlatformStretch, AFailedCopyKeepsNothing) {
+    WindowDc screen(nullptr);
+    UniqueBitmap source = TwoPixels(screen.get(), 0x0000FF, 0xFF0000);
+    UniqueBrush brush(CreateSolidBrush(0x00FF00));
+    // A bitmap selected into another device context cannot be read from a second one.
+    UniqueBitmap busy = TwoPixels(screen.get(), 0x0000FF, 0xFF0000);
+    UniqueMemoryDc holder(CreateCompatibleDC(screen.get()));
+    Selection held(holder.get(), busy.get());
+    ASSERT_TRUE(held);
+    UniqueBitmap gone = TwoPixels(screen.get(), 0x0000FF, 0xFF0000);
+    const HBITMAP deleted = gone.get();
+    gone.reset();
+
+    struct Case {
+        const char* what;
+        HDC reference;
+        HBITMAP from;
+        int width, height;
+    } cases[] = {
+        {"no source", screen.get(), nullptr, 4, 2},
+        {"a deleted source", screen.get(), deleted, 4, 2},
+        {"a brush for a source", screen.get(), reinterpret_cast<HBITMAP>(brush.get()), 4, 2},
+        {"a source selected elsewhere", screen.get(), busy.get(), 4, 2},
+        {"no width", screen.get(), source.get(), 0, 2},
+        {"no height", screen.get(), source.get(), 4, 0},
+        {"no device to be compatible with", reinterpret_cast<HDC>(brush.get()), source.get(), 4, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(StretchedCopy(c.reference, c.from, c.width, c.height, HALFTONE));
+    }
+    EXPECT_TRUE(Selectable(screen.get(), source.get()));
 }
 
 TEST(PlatformCursor, MovesAndReadsTheCursor) {

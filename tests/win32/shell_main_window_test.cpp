@@ -406,12 +406,8 @@ TEST_F(MainWindowTest, TimersDriveTheirOwnTicks) {
     window_.SetTrackerEnabled(true);
     window_.SetTrackerEnabled(true);  // switching on again keeps the one timer
     EXPECT_TRUE(window_.TrackerRunning());
-    const DWORD until = GetTickCount() + 1300;
-    while (GetTickCount() < until) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        Pump();
-    }
-    EXPECT_GE(trackerTicks_, 1);
+    // Its first tick comes after 0.5 s, later on a loaded machine: waited for, not timed.
+    EXPECT_TRUE(WaitFor([&] { return trackerTicks_ >= 1; }, 20000));
     EXPECT_EQ(trackingTicks_, 0) << "the tracking timer is off until the features start";
 
     window_.SetTrackerEnabled(false);

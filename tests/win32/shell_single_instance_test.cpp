@@ -83,12 +83,15 @@ TEST(InstanceLock, ALaterStartTakesOverOnceTheFirstHasEnded) {
     const std::wstring name = L"Local\\QJX.test.takeover." + std::to_wstring(GetCurrentProcessId());
     HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     UniqueHandle endedOwner(ended);
+    HANDLE taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    UniqueHandle takenOwner(taken);
     std::thread first([&] {
         const InstanceLock lock(name.c_str());
         EXPECT_TRUE(lock.First());
-        WaitForSingleObject(ended, 5000);
+        SetEvent(taken);
+        WaitForSingleObject(ended, 60000);
     });  // the thread ends holding the lock, as a QJX process ends: the lock is abandoned
-    Sleep(100);
+    EXPECT_EQ(WaitForSingleObject(taken, 60000), WAIT_OBJECT_0) << "the first start took the lock";
     InstanceLock later(name.c_str());
     EXPECT_FALSE(later.First());
     SetEvent(ended);

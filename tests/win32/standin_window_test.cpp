@@ -361,8 +361,9 @@ TEST(StandinWindow, PlayShowsTheScriptsScenesWithTheCueLineAndLogsThem) {
     auto game = StandinGame::Create(GetModuleHandleW(nullptr), o, false);
     ASSERT_TRUE(game);
     std::vector<Scene> shown;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
-    while (std::chrono::steady_clock::now() < end) {
+    // Three scenes take two steps, 0.8 s; a loaded machine may take longer, which is waited for, not timed.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20000);
+    while (shown.size() < 3 && std::chrono::steady_clock::now() < end) {
         qjx::test::PumpFor(50);
         if (shown.empty() || !(shown.back() == game->CurrentScene())) shown.push_back(game->CurrentScene());
     }

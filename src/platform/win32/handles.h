@@ -122,6 +122,8 @@ public:
     }
     Selection(const Selection&) = delete;
     Selection& operator=(const Selection&) = delete;
+    // False when the object could not be selected (a bitmap already selected elsewhere, a bad handle).
+    explicit operator bool() const noexcept { return previous_ && previous_ != HGDI_ERROR; }
 
 private:
     HDC dc_;

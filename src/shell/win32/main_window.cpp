@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/stretch.h"
 #include "shell/win32/single_instance.h"
 
 namespace qjx::win32 {
@@ -516,6 +517,7 @@ void MainWindow::ShowGreenWarning() {
 
 LRESULT MainWindow::LiveObjects(WPARAM which) const {
     if (which == 0) return gdiMade_ - gdiFreed_ + (events_.otherGdiObjects ? events_.otherGdiObjects() : 0);
+    if (which == 2) return trackingTicks_;
     // Windows are counted as they exist now, not tallied: every top-level window of this thread (the main
     // window, the overlay, the tooltip, a message box) and all their children.
     long windows = 0;
@@ -553,8 +555,12 @@ LRESULT CALLBACK MainWindow::Route(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) no
 LRESULT MainWindow::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_TIMER:
-            if (wp == kTrackingTimerId) Fire(events_.trackingTick);
-            else if (wp == kTrackerTimerId) Fire(events_.trackerTick);
+            if (wp == kTrackingTimerId) {
+                ++trackingTicks_;
+                Fire(events_.trackingTick);
+            } else if (wp == kTrackerTimerId) {
+                Fire(events_.trackerTick);
+            }
             return 0;
         case WM_CLOSE:  // the task bar, Alt+F4
             Fire(events_.exit);
@@ -819,32 +825,20 @@ void MainWindow::PaintSkin(HDC dc, const RECT& client) {
         if (memory) {
             if (scale_.Unscaled()) {
                 Selection selected(memory.get(), skin_.get());
-                drawn = BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY) != FALSE;
+                drawn = selected &&
+                        BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY) != FALSE;
             } else {
                 // The skin is drawn for 96 DPI: stretched once per scale and kept. A whole multiple doubles
                 // its pixels and stays sharp; any other is smoothed, so no line comes out of uneven width.
-                const int width = scale_.Px(kMainWidth), height = scale_.Px(kMainHeight);
                 if (!scaledSkin_) {
-                    scaledSkin_.reset(CreateCompatibleBitmap(dc, width, height));
+                    scaledSkin_ = StretchedCopy(dc, skin_.get(), scale_.Px(kMainWidth), scale_.Px(kMainHeight),
+                                                scale_.WholeMultiple() ? COLORONCOLOR : HALFTONE);
                     Made(scaledSkin_);
-                    UniqueMemoryDc source(CreateCompatibleDC(dc));
-                    Made(source);
-                    if (scaledSkin_ && source) {
-                        Selection from(source.get(), skin_.get());
-                        Selection to(memory.get(), scaledSkin_.get());
-                        BITMAP bm{};
-                        GetObjectW(skin_.get(), sizeof bm, &bm);
-                        SetStretchBltMode(memory.get(), scale_.WholeMultiple() ? COLORONCOLOR : HALFTONE);
-                        SetBrushOrgEx(memory.get(), 0, 0, nullptr);  // HALFTONE needs the origin set after it
-                        if (!StretchBlt(memory.get(), 0, 0, width, height, source.get(), 0, 0, bm.bmWidth,
-                                        bm.bmHeight, SRCCOPY))
-                            Free(scaledSkin_);
-                    }
-                    Free(source);
                 }
                 if (scaledSkin_) {
                     Selection selected(memory.get(), scaledSkin_.get());
-                    drawn = BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY) != FALSE;
+                    drawn = selected &&
+                            BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY) != FALSE;
                 }
             }
         }

@@ -63,7 +63,8 @@ inline constexpr RECT kNoticeBox{108, 86, 108 + 288, 86 + 30};
 // The monitor's DPI for a window (Windows 10 1607 and later), else the system's.
 UINT WindowDpi(HWND window);
 // Diagnostics for the reliability tests, harmless to players: sent to the main window, it answers the live
-// count of GDI objects the program holds (wParam 0) or of its windows and icons (wParam 1).
+// count of GDI objects the program holds (wParam 0) or of its windows and icons (wParam 1), or how many
+// tracking ticks it has run (wParam 2: a loaded machine stretches the time between them).
 inline constexpr UINT kLiveObjectsMessage = WM_APP + 0x51;
 // The main window's class: a later start of QJX finds the running one by it.
 inline constexpr wchar_t kMainWindowClass[] = L"QJX.Main";
@@ -182,6 +183,7 @@ private:
     UniqueIcon smallIcon_;
     long gdiMade_ = 0;
     long gdiFreed_ = 0;
+    long trackingTicks_ = 0;
     HCURSOR openerCursor_ = nullptr;  // shared resource cursor: the system owns it
     UiScale scale_;
     // Destroyed in reverse order: timers and the tooltip go before the window they belong to.

@@ -58,8 +58,6 @@ RECT Touched(int x1, int y1, int x2, int y2, int width, int height) {
 constexpr std::uint32_t kRgbMask = 0x00FFFFFFu;
 // Pixels that left the surface longer ago than this are off the screen on any live desktop.
 constexpr unsigned long long kLingerMilliseconds = 1000;
-// How long a copy waits for the screen to catch up before it takes what it sees.
-constexpr long long kAwaitLimitMilliseconds = 150;
 constexpr DWORD kExcludeFromCapture = 0x11;  // WDA_EXCLUDEFROMCAPTURE, Windows 10 2004 and later
 constexpr DWORD kDisplayAffinityNone = 0x00;
 constexpr DWORD kExcludeFromCaptureBuild = 19041;
@@ -858,7 +856,7 @@ bool OverlayWindow::Await(const Rect* beneath, int milliseconds) noexcept {
 bool OverlayWindow::AwaitScreen(const Rect& screenRect, int attempt) {
     const long long now = NowMilliseconds();
     if (attempt == 0) awaitStart_ = now;
-    if (now - awaitStart_ > kAwaitLimitMilliseconds) return false;
+    if (now - awaitStart_ > awaitLimit_) return false;
     return Await(&screenRect, attempt == 0 ? 0 : 1);
 }
 

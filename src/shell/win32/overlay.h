@@ -63,6 +63,10 @@ public:
     void Restore() override;
     bool AwaitScreen(const Rect& screenRect, int attempt) override;
     void ConfirmClean(const Rect& screenRect) override;
+    // How long a copy waits for the screen to catch up before it takes what it sees (150 ms: a copy may be
+    // taken inside the mouse hook). The Win32 tests wait longer: on a loaded machine the X server they
+    // draw on can lag more than that, and they test the waiting, not the machine's speed.
+    void SetAwaitLimit(long long milliseconds) { awaitLimit_ = milliseconds; }
 
     // Checks once, at start, whether the system can leave this window out of screen copies: on Windows 10
     // 2004 (build 19041) and later it asks for WDA_EXCLUDEFROMCAPTURE, then draws a marker over `where`
@@ -175,6 +179,7 @@ private:
     bool withdrawnVisible_ = false;
     bool excluded_ = false;
     long long awaitStart_ = 0;
+    long long awaitLimit_ = 150;
 };
 
 // The overlays of other QJX processes, as the screen copies of a process without one of its own (the

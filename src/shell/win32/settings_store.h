@@ -1,5 +1,5 @@
 #pragma once
-// The three options in the current user's registry. Reading never trusts what it finds there: a value
+// The options in the current user's registry. Reading never trusts what it finds there: a value
 // of another type or of an absurd length counts as absent. Nothing is written until the player saves.
 #include <string>
 

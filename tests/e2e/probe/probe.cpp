@@ -64,9 +64,14 @@ int Fail(const char* why) {
 
 // A window of another program that counts the mouse events reaching it, to show that a flood through
 // QJX's mouse hook loses and changes none. Button events are never merged by the system, so every one sent
-// must arrive, at the point it was sent to (the window's centre).
+// must arrive, at the point it was sent to (the window's centre). It is filled with kClicksColour, so the
+// caller sees when it is on the screen, and it reports at the first middle-button release, which the
+// caller sends after everything it counts: input arrives in order, so nothing sent before is still on its
+// way. `ms` only bounds its life should that release never come.
+constexpr COLORREF kClicksColour = RGB(0x5A, 0x1E, 0xC3);
 struct ClickCount {
     long ldown = 0, lup = 0, rdown = 0, rup = 0, wheel = 0, elsewhere = 0;
+    bool done = false;
     POINT centre{};
 };
 ClickCount gClicks;
@@ -82,6 +87,7 @@ int ClickWindow(int x, int y, int w, int h, int ms) {
             case WM_RBUTTONDOWN: ++gClicks.rdown; break;
             case WM_RBUTTONUP: ++gClicks.rup; break;
             case WM_MOUSEWHEEL: ++gClicks.wheel; return 0;  // screen coordinates: not compared
+            case WM_MBUTTONUP: gClicks.done = true; return 0;
             default: return DefWindowProcW(win, m, wp, lp);
         }
         if (!centred) ++gClicks.elsewhere;
@@ -90,6 +96,7 @@ int ClickWindow(int x, int y, int w, int h, int ms) {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"qjxprobe.clicks";
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = CreateSolidBrush(kClicksColour);
     RegisterClassW(&wc);
     HWND win = CreateWindowExW(WS_EX_TOPMOST, wc.lpszClassName, L"qjxprobe clicks", WS_POPUP | WS_VISIBLE, x, y, w,
                                h, nullptr, nullptr, wc.hInstance, nullptr);
@@ -100,7 +107,7 @@ int ClickWindow(int x, int y, int w, int h, int ms) {
     std::fflush(stdout);
     const ULONGLONG start = GetTickCount64();
     MSG msg;
-    while (GetTickCount64() - start < ULONGLONG(ms)) {
+    while (!gClicks.done && GetTickCount64() - start < ULONGLONG(ms)) {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
     }
@@ -146,7 +153,9 @@ int HoldHotkey(UINT vk, int ms) {
 
 // A small window of another program that takes the keyboard focus and, for `ms` milliseconds, prints
 // the virtual-key code of every key that reaches it, one a line, as a game would receive them. It says
-// "ready" once it has the focus, so the caller knows when to type, and ends early at Escape.
+// "ready" once it has the focus, so the caller knows when to type, and ends early at Escape. It is filled
+// with kKeysColour, so the caller sees when X shows it and a click there reaches it.
+constexpr COLORREF kKeysColour = RGB(0x2D, 0xA0, 0x6B);
 bool gKeysDone = false;
 
 int KeyWindow(int ms) {
@@ -162,6 +171,7 @@ int KeyWindow(int ms) {
     };
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"qjxprobe.keys";
+    wc.hbrBackground = CreateSolidBrush(kKeysColour);
     RegisterClassW(&wc);
     HWND w = CreateWindowExW(0, wc.lpszClassName, L"qjxprobe keys", WS_POPUP | WS_VISIBLE | WS_BORDER, 1100, 900,
                              120, 80, nullptr, nullptr, wc.hInstance, nullptr);
@@ -362,14 +372,16 @@ int wmain(int argc, wchar_t** argv) {
         RegDeleteKeyW(HKEY_CURRENT_USER, key);
         return 0;
     }
-    if (cmd == L"live-objects") {  // QJX's own count of the GDI objects and windows it holds now
-        HWND main = FindWindowW(nullptr, L"QJX");
+    if (cmd == L"live-objects") {  // QJX's own count of the GDI objects and windows it holds now, and of
+        HWND main = FindWindowW(L"QJX.Main", nullptr);  // the tracking ticks it has run
         if (!main) return Fail("no QJX window");
-        DWORD_PTR gdi = 0, user = 0;
+        DWORD_PTR gdi = 0, user = 0, ticks = 0;
         if (!SendMessageTimeoutW(main, WM_APP + 0x51, 0, 0, SMTO_ABORTIFHUNG, 5000, &gdi) ||
-            !SendMessageTimeoutW(main, WM_APP + 0x51, 1, 0, SMTO_ABORTIFHUNG, 5000, &user))
+            !SendMessageTimeoutW(main, WM_APP + 0x51, 1, 0, SMTO_ABORTIFHUNG, 5000, &user) ||
+            !SendMessageTimeoutW(main, WM_APP + 0x51, 2, 0, SMTO_ABORTIFHUNG, 5000, &ticks))
             return Fail("no answer");
-        std::printf("gdi %lld\nuser %lld\n", static_cast<long long>(gdi), static_cast<long long>(user));
+        std::printf("gdi %lld\nuser %lld\nticks %lld\n", static_cast<long long>(gdi), static_cast<long long>(user),
+                    static_cast<long long>(ticks));
         return 0;
     }
     if (cmd == L"memory" && argc >= 3) {  // private bytes and working set of the process with this id
