@@ -100,13 +100,11 @@ void MaskOf(Platform& p, const Rect& rect, std::vector<std::uint8_t>& mask) {
     if (!p.overlay.DrawnMask(rect, mask)) mask.assign(std::size_t(rect.Width()) * std::size_t(rect.Height()), 0);
 }
 
-// The cue ball's disc, copied beside the overlay, has changed.
-bool CueBallMoved(Platform& p, LivePreview& lp) {
-    if (lp.map.cueBall < 0) return false;
-    const MappedBall& cue = lp.map.balls[std::size_t(lp.map.cueBall)];
+// The disc of a mapped ball, copied beside the overlay, has changed.
+bool DiscMoved(Platform& p, LivePreview& lp, const MappedBall& ball) {
     const double r = lp.table.radius;
-    const int left = static_cast<int>(std::floor(cue.x - r - 1.0)) + lp.copyRect.left;
-    const int top = static_cast<int>(std::floor(cue.y - r - 1.0)) + lp.copyRect.top;
+    const int left = static_cast<int>(std::floor(ball.x - r - 1.0)) + lp.copyRect.left;
+    const int top = static_cast<int>(std::floor(ball.y - r - 1.0)) + lp.copyRect.top;
     const int size = static_cast<int>(std::ceil(2.0 * r + 3.0));
     const Rect rect{left, top, left + size, top + size};
     if (!PlainScreen(p).Capture(rect, lp.sample)) return false;
@@ -114,8 +112,15 @@ bool CueBallMoved(Platform& p, LivePreview& lp) {
     MaskOf(p, rect, lp.mask);
     const Point restOrigin{lp.copyRect.left, lp.copyRect.top};
     const auto change = DiscChange(lp.restCopy, restOrigin, lp.sample, Point{rect.left, rect.top}, lp.mask,
-                                   cue.x + lp.copyRect.left, cue.y + lp.copyRect.top, r);
+                                   ball.x + lp.copyRect.left, ball.y + lp.copyRect.top, r);
     return change && *change > kMovedShare;
+}
+
+// The cue ball's disc (every tick), or every ball's (`all`), has changed.
+bool BallsMoved(Platform& p, LivePreview& lp, bool all) {
+    for (std::size_t i = 0; i < lp.map.balls.size(); ++i)
+        if ((all || int(i) == lp.map.cueBall) && DiscMoved(p, lp, lp.map.balls[i])) return true;
+    return false;
 }
 
 // The whole table, copied beside the overlay with the overlay's pixels taken from the resting copy, no
@@ -199,8 +204,10 @@ void PreviewTick(AimState& s, Platform& p, LivePreview& lp) {
 
     if (lp.atRest) {
         // Without a cue ball the next one placed must show at once: look at the whole table each tick.
-        const bool whole = lp.map.cueBall < 0 || ++lp.ticksAtRest % kWholeTableCheckTicks == 0;
-        if (CueBallMoved(p, lp) || (whole && TableChanged(s, p, lp, *bare))) {
+        ++lp.ticksAtRest;
+        const bool whole = lp.map.cueBall < 0 || lp.ticksAtRest % kWholeTableCheckTicks == 0;
+        const bool discs = lp.ticksAtRest % kDiscCheckTicks == 0;
+        if (BallsMoved(p, lp, discs) || (whole && TableChanged(s, p, lp, *bare))) {
             Hide(p, lp);
             Forget(lp);
             ++lp.movements;

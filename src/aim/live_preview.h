@@ -4,8 +4,8 @@
 //
 // The table is watched without ever reading the preview's own pixels and without taking the overlay off
 // the screen while the table rests: each tick copies the cue ball's disc (it moves first in every shot and
-// is the ball placed by hand) and, every few ticks, the whole table, both beside the overlay, leaving out
-// the pixels it may show. A disc that changed over most of its area, or a map that no longer has the same
+// is the ball placed by hand), every few ticks every ball's disc and now and then the whole table, all
+// beside the overlay, leaving out the pixels it may show. A disc that changed over most of its area, or a map that no longer has the same
 // balls, means the balls move. Only then, with the preview off the screen, are clean copies taken until
 // two in a row show the same balls: the table rests again.
 #include <cstdint>
@@ -42,8 +42,11 @@ struct LivePreview {
     long movements = 0;
 };
 
-// Every this many ticks at rest the whole table is compared too (a ball placed where none was).
-inline constexpr int kWholeTableCheckTicks = 4;
+// Every this many ticks at rest every mapped disc is looked at too (a ball knocked by hand), and every
+// kWholeTableCheckTicks the whole table (a ball put where none was). A shot always moves the cue ball first,
+// which is looked at every tick.
+inline constexpr int kDiscCheckTicks = 4;
+inline constexpr int kWholeTableCheckTicks = 20;
 
 // The tracker's half-second tick, after its own work: watches the table and redraws the preview for the
 // cursor the tick read (state.CursorPos).

@@ -109,6 +109,16 @@ TEST_F(LivePreviewTest, MovedBallsTakeItAwayAtOnceAndBringItBackOnTheirNewPlaces
     EXPECT_FLOAT_EQ(layer.front().a, float(Cue().x)) << "the cue path starts at the new place";
 }
 
+TEST_F(LivePreviewTest, AnotherBallMovedAloneIsSeenWithinAFewTicks) {
+    Tick(300, 250);
+    Tick(300, 250);
+    ASSERT_TRUE(lp.atRest);
+    t.Show("--kind 4 --ball 512,420 --ball 512,300,0x1C1CC8 --ball 200,300,0x20D0F0");
+    for (int i = 0; i < kDiscCheckTicks && lp.movements == 0; ++i) Tick(300, 250);
+    EXPECT_EQ(lp.movements, 1);
+    EXPECT_TRUE(layer.empty());
+}
+
 TEST_F(LivePreviewTest, TheGameCueLineIsNoMovementButABallPlacedOnTheClothIs) {
     Tick(300, 250);
     Tick(300, 250);

@@ -26,7 +26,7 @@ HWND MouseEventWindow();
 // While wanted (the shot preview is shown or may be), the hook also notes where the cursor moves: only the
 // latest position is kept, and `moved` runs with it from the message loop, at most once every
 // kCursorMoveMilliseconds; positions that come meanwhile are merged into the next run, never queued.
-inline constexpr UINT kCursorMoveMilliseconds = 16;
+inline constexpr UINT kCursorMoveMilliseconds = 33;  // 30 a second: smooth to the eye, and each costs a repaint
 void WatchCursorMoves(bool wanted);
 void OnCursorMoves(void (*moved)(AppContext& ctx, POINT screen));
 
