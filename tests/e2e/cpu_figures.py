@@ -7,7 +7,8 @@ The situations, in automatic mode: no game; the stand-in's known table with the 
 aim shown (the cursor resting on a ball, not moved by QJX); a new table (the felt cloth, a scripted game)
 being learned; the same table once learned. With --preview, two more: "显示预测线" ticked, the cursor resting on
 the cloth beside a cue ball and a red ball, and the cursor moving steadily round a circle there at 60 moves a
-second (one xdotool process runs the whole round). Beside each it times a fixed piece of work of its own: when that
+second (one xdotool process runs the whole round); and the same moves unticked, which shows what the moves
+cost without the preview. Beside each it times a fixed piece of work of its own: when that
 takes longer than usual, other tenants of the machine were slowing everything down, QJX's figure too."""
 
 import argparse
@@ -107,9 +108,11 @@ def main():
 
     try:
         if args.preview or args.only_preview:
-            for name, moving in (("preview, cursor resting", False), ("preview, cursor moving", True)):
+            for name, moving, preview in (("preview, cursor resting", False, True),
+                                          ("preview, cursor moving", True, True),
+                                          ("no preview, cursor moving", True, False)):
                 fresh()
-                reg_set("ycfs", "1")
+                reg_set("ycfs", "1" if preview else "0")
                 start(programs, 4, "--ball", "500,300", "--ball", "300,200,0x1C1CC8")
                 centre = (AT[0] + 700, AT[1] + 350)
                 move(centre[0] + 100, centre[1])

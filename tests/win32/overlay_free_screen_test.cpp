@@ -3,6 +3,10 @@
 // pixels, whether they are drawn now or have only just been cleared, and the overlay comes back as it was.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
+#include <string>
+
 #include "win32_pump.h"
 
 #include <cstdio>
@@ -56,6 +60,20 @@ int Count(const Image& image, Colour c) {
     int n = 0;
     for (Colour v : image.pixels) n += v == c;
     return n;
+}
+
+// The colours in `image` other than `c`, for a failure's message.
+std::string Others(const Image& image, Colour c) {
+    std::set<Colour> seen;
+    for (const Colour p : image.pixels)
+        if (p != c) seen.insert(p);
+    std::string out;
+    char hex[16];
+    for (const Colour p : seen) {
+        std::snprintf(hex, sizeof hex, " %06X", unsigned(p));
+        out += hex;
+    }
+    return out;
 }
 
 class OverlayFreeScreenTest : public ::testing::Test {
@@ -125,7 +143,7 @@ TEST_F(OverlayFreeScreenTest, PixelsJustClearedAreNotRead) {
     const auto before = screen.counts();
     Image copy;
     ASSERT_TRUE(screen.Capture(Around(200, 150, 20), copy));
-    EXPECT_EQ(Count(copy, kGame), int(copy.pixels.size()));
+    EXPECT_EQ(Count(copy, kGame), int(copy.pixels.size())) << "other colours:" << Others(copy, kGame);
     EXPECT_EQ(screen.counts().checked, before.checked + 1) << "the copy was checked at the pixels just cleared";
     EXPECT_EQ(screen.counts().withdrawn, before.withdrawn) << "nothing drawn there: the overlay stayed";
     // Once a copy has shown them gone, the next copy there is a plain one.

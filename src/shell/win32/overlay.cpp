@@ -665,10 +665,19 @@ void OverlayWindow::Repainted(const RECT& paint) noexcept {
     const RECT clipped = Clip(paint, imageWidth_, imageHeight_);
     if (!IntersectRect(&area, &scope, &clipped)) return;
     const bool coversAll = Contains(area, paintedBounds_) || IsEmpty(paintedBounds_);
-    RECT found{};
+    // A preview that follows the cursor is painted many times a second over most of the table, while only a
+    // few rows of it hold drawn or changed pixels: each row is first looked at in one loop without an early
+    // exit (vector instructions), and only a row with something in it is walked pixel by pixel.
+    int left = area.right, right = area.left, top = area.bottom, bottom = area.top;
     for (int y = area.top; y < area.bottom; ++y) {
         std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
         const std::uint32_t* image = bits_ + std::size_t(y) * imageWidth_;
+        std::uint32_t something = 0;
+        for (int x = area.left; x < area.right; ++x) {
+            const std::uint32_t now = image[x] & kRgbMask;
+            something |= (surface[x] ^ now) | (now ^ kKeyPixel);
+        }
+        if (something == 0) continue;
         for (int x = area.left; x < area.right; ++x) {
             const std::uint32_t now = image[x] & kRgbMask;
             if (surface[x] != now) {
@@ -676,12 +685,14 @@ void OverlayWindow::Repainted(const RECT& paint) noexcept {
                 surface[x] = now;
             }
             if (now != kKeyPixel) {
-                const RECT one{x, y, x + 1, y + 1};
-                if (IsEmpty(found)) found = one;
-                else UnionRect(&found, &found, &one);
+                left = std::min(left, x);
+                right = std::max(right, x + 1);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y + 1);
             }
         }
     }
+    const RECT found = left < right ? RECT{left, top, right, bottom} : RECT{};
     if (coversAll) {
         paintedBounds_ = found;
     } else if (!IsEmpty(found)) {
@@ -782,9 +793,15 @@ bool OverlayWindow::MayHoldOverlayPixels(const Rect& r, const Image& copy) {
                     return true;
             }
     }
+    // Where a drawn pixel has just left, Wine may show the key colour for a moment, until the window's
+    // colour-keyed shape catches up: that is the overlay's too.
+    const Colour key = ToColour(kKeyPixel);
     if (!lingering_.empty() && Meets(lingerBounds_, r))
         for (const Lingering& p : lingering_)
-            if (Inside(r, p.x, p.y) && copy.At(p.x - r.left, p.y - r.top) == p.colour) return true;
+            if (Inside(r, p.x, p.y)) {
+                const Colour c = copy.At(p.x - r.left, p.y - r.top);
+                if (c == p.colour || c == key) return true;
+            }
     return false;
 }
 
