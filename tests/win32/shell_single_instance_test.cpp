@@ -39,6 +39,9 @@ std::wstring TurnSetting(const std::wstring& lockName, DWORD answerMs, DWORD tak
 }
 
 // Starts `exe` running only the test `test`, with `variable` set to `value` for it.
+// Why the last StartLater made no process, for a failure's message.
+DWORD g_startError = 0;
+
 UniqueHandle StartLater(const std::wstring& exe, const wchar_t* test, const wchar_t* variable, const std::wstring& value) {
     std::wstring command = L"\"" + exe + L"\" --gtest_filter=" + test;
     SetEnvironmentVariableW(variable, value.c_str());
@@ -47,6 +50,7 @@ UniqueHandle StartLater(const std::wstring& exe, const wchar_t* test, const wcha
     PROCESS_INFORMATION pi{};
     const BOOL started =
         CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    g_startError = started ? 0 : GetLastError();
     SetEnvironmentVariableW(variable, nullptr);
     if (!started) return {};
     CloseHandle(pi.hThread);
@@ -420,7 +424,7 @@ TEST(ALaterStartThatGetsNoAnswer, EndsWhileTheRunningOneHoldsTheLock) {
     SilentQjx running;
     UniqueHandle later = StartLater(ThisProgram(), L"LaterStart.TakesItsTurn", kTakeTurnVariable,
                                     TurnSetting(lock.Name(), 300, 600));
-    ASSERT_TRUE(later);
+    ASSERT_TRUE(later) << "CreateProcess failed with error " << g_startError;
     EXPECT_TRUE(running.WaitAsked(30000)) << "the later start asked the running one";
     ASSERT_EQ(WaitForSingleObject(later.get(), 30000), WAIT_OBJECT_0) << "the later start ended by itself";
     EXPECT_EQ(ExitCode(later), kEnded);
@@ -434,7 +438,7 @@ TEST(ALaterStartThatGetsNoAnswer, TakesOverWhenTheRunningOneEndsMeanwhile) {
     SilentQjx running;
     UniqueHandle later = StartLater(ThisProgram(), L"LaterStart.TakesItsTurn", kTakeTurnVariable,
                                     TurnSetting(lock.Name(), 2000, 5000));
-    ASSERT_TRUE(later);
+    ASSERT_TRUE(later) << "CreateProcess failed with error " << g_startError;
     ASSERT_TRUE(running.WaitAsked(30000)) << "the later start asked the running one";
     lock.End();
     ASSERT_EQ(WaitForSingleObject(later.get(), 30000), WAIT_OBJECT_0) << "the later start ended by itself";
