@@ -159,8 +159,8 @@ class KeysOnlyInTheGame(AimCase):
     # A spot of the game window below the table (its bottom panel), clear of QJX's centred window.
     PANEL = (100, 700)
 
-    @unittest.skip("Wine 8 raises no EVENT_SYSTEM_FOREGROUND when the foreground changes (Windows does), so "
-                   "QJX never hears that another program came to the front")
+    @unittest.skip("Wine 8 raises no foreground event when another program comes to the front (Windows does), so "
+                   "QJX never hears of it there and keeps the keys")
     def test_ticked_another_program_gets_f5_and_the_game_in_front_gets_f2_back(self):
         self.start(4, (30, 30), [self.BALL], trigger_mode=2, keys_only_in_game=True)
         aim = model.solve(self.table, self.BALL)

@@ -218,20 +218,26 @@ TEST_F(HotkeyWindow, TheNoticeKeepsWhatTheLastRegistrationFound) {
 }
 
 // A foreground change reaches the main window as a posted message, which decides where the keys belong
-// from the window really in front: this test's own window, so QJX's own process, and the keys are held.
+// from the window really in front: a window of this test, so QJX's own process, and the keys are held.
 TEST_F(HotkeyWindow, AForegroundChangeIsPostedAndDecidedFromTheWindowInFront) {
     world.options.keysOnlyInGame = true;
     RegisterAll(ctx, main.get());
+    Seen frontSeen, laterSeen;
+    auto shown = [](const wchar_t* title, int left) {
+        return UniqueWindow(CreateWindowExW(0, OwnClass(), title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, left, 0, 80, 80,
+                                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
+    };
+    UniqueWindow front = shown(L"front", 0);
+    UniqueWindow later = shown(L"later", 100);  // in front now: the change below is a real one
+    ASSERT_TRUE(front && later);
+    ASSERT_TRUE(SetForegroundWindow(later.get()));
+    test::Pump();
     GiveBackAimHotkeys(world.state, main.get());
     ForegroundWatch watch;
     ASSERT_TRUE(watch.Start(main.get(), kForegroundChangedMessage));
 
-    Seen frontSeen;
-    UniqueWindow front(CreateWindowExW(0, OwnClass(), L"front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 80, 80,
-                                       nullptr, nullptr, GetModuleHandleW(nullptr), nullptr));
-    ASSERT_TRUE(front);
     ASSERT_TRUE(SetForegroundWindow(front.get()));
-    // Wine 8 changes the foreground without raising the event Windows raises for it: raised here as Windows would.
+    // Wine 8 changes the foreground without the event Windows raises for it: raised here as Windows would.
     NotifyWinEvent(EVENT_SYSTEM_FOREGROUND, front.get(), OBJID_WINDOW, CHILDID_SELF);
     ASSERT_TRUE(test::WaitFor([&] { return world.state.HotkeysGivenBack == 0; }))
         << "the keys taken again once a window of this process came to the front";
