@@ -11,6 +11,7 @@
 #include "aim/live_preview.h"
 #include "aim/table_aim.h"
 #include "input/hotkeys.h"
+#include "input/win32/foreground_watch.h"
 #include "input/win32/hotkey_window.h"
 #include "input/win32/mouse_hook.h"
 #include "platform/win32/cursor.h"
@@ -49,7 +50,10 @@ public:
         surfaces_.scaledTables = &scaledTables_;
         MainWindow::Events events;
         events.trackingTick = [this] {
+            const std::uint32_t game = state_.GameProcessId;
             TrackingTick(state_, platform_);
+            // A game found (or gone) while its window is already in front changes where the keys belong.
+            if (state_.GameProcessId != game) ScopeAimHotkeys(context_, main_.Handle());
             learning_.AfterTrackingTick(state_, platform_, overlayFreeScreen_, screen_.ScreenBounds(), overlay_.Handle(),
                                         &overlay_);
             TellLearning(&notices_, learning_.Learning(), state_, surfaces_, main_.TrackerRunning());
@@ -64,6 +68,7 @@ public:
         events.exit = [this] { ExitProgram(); };
         events.displayChanged = [this] { screen_.ForgetScreenBounds(); };
         events.otherGdiObjects = [this] { return overlay_.GdiObjects().Live(); };
+        events.keysInGameClicked = [this] { ScopeAimHotkeys(context_, main_.Handle()); };
         events.anotherStart = [this](WPARAM request, LPARAM sender) { return OnAnotherStart(request, sender); };
         const MainWindowArt art{IDI_QJX, IDC_SETTINGS_OPENER, IDB_SKIN, L"" QJX_VERSION_TEXT};
         if (!main_.Create(instance_, art, std::move(events))) return 1;
@@ -103,6 +108,10 @@ private:
         for (const HotkeyDef& key : kAimHotkeys)
             if (!RegisterAimHotkey(context_, main_.Handle(), key.id, key.vk)) taken.push_back(key.vk);
         TellStartup(notices_, state_.MouseHookHandle, taken);
+        // Where the keys belong is decided at every foreground change; a watch the system refused leaves
+        // them held as they are now.
+        foreground_.Start(main_.Handle(), kForegroundChangedMessage);
+        ScopeAimHotkeys(context_, main_.Handle());
     }
 
     // A later start of QJX asks something of this one, which is already running.
@@ -128,6 +137,7 @@ private:
     // Each step is attempted even if the one before failed; then the process ends at once, so no
     // further handler of any window runs.
     [[noreturn]] void ExitProgram() noexcept {
+        foreground_.Stop();
         try {
             RemoveMouseHook(state_);
         } catch (...) {
@@ -151,6 +161,7 @@ private:
     Surfaces surfaces_;
     TableAim tableAim_;  // the ball map and advice the whole-table choice keeps with an aim
     LivePreview preview_;  // the shot preview's map of the resting table
+    ForegroundWatch foreground_;  // decides where F2..F9 belong when the keys are only for the game
     TableLearningHost learning_{LearnedTablesFolder()};
     // Pictures of a stretched game window's table: saved captures first, then what the learner has learned.
     ScaledTemplateFiles scaledTables_{ModuleFolder(instance_), &learning_.Scaled()};

@@ -77,6 +77,8 @@ struct AimState {
     Flag Subclassed = kFalse;
     std::int32_t HotkeyId = 0;
     std::int32_t HotkeyVk = 0;
+    // F2..F9 given back to other programs (the keys only in the game, another program in front).
+    Flag HotkeysGivenBack = kFalse;
     Flag NextMainVisible = kFalse;
 
     // Main window: the non-green cloth warning is shown at most once per run.

@@ -76,9 +76,13 @@ std::wstring HotkeysTakenText(const std::vector<int>& virtualKeys) {
     return out + L" 被其他程序占用";
 }
 
-void TellStartup(Notices& notices, std::uintptr_t hookHandle, const std::vector<int>& hotkeysTaken) {
+void TellHotkeysTaken(Notices& notices, const std::vector<int>& hotkeysTaken) {
     const std::wstring keys = HotkeysTakenText(hotkeysTaken);
     notices.Set(NoticeReason::HotkeysTaken, keys, keys.empty() ? L"" : kHotkeysTakenAdvice);
+}
+
+void TellStartup(Notices& notices, std::uintptr_t hookHandle, const std::vector<int>& hotkeysTaken) {
+    TellHotkeysTaken(notices, hotkeysTaken);
     if (hookHandle == 0)
         notices.Set(NoticeReason::HookMissing, kHookMissingText, kHookMissingAdvice);
     else

@@ -75,6 +75,10 @@ extern const wchar_t kNoShotAdvice[];
 // registered (their virtual-key codes, F2 = 0x71 ... F9 = 0x78).
 void TellStartup(Notices& notices, std::uintptr_t hookHandle, const std::vector<int>& hotkeysTaken);
 
+// What a registration of F2..F9 found, the start-up's or a later one's when the keys are taken back. Giving
+// the keys back tells nothing: the line keeps what the last registration found while QJX held them.
+void TellHotkeysTaken(Notices& notices, const std::vector<int>& hotkeysTaken);
+
 // The game runs with higher rights than QJX: its process or its token cannot be opened for query, or its
 // integrity level is above QJX's own. Levels the system does not tell decide nothing.
 bool GameHasHigherRights(const Desktop::ProcessReach& game, std::optional<std::uint32_t> ownIntegrity);

@@ -155,6 +155,8 @@ public:
     virtual bool WholeTable() const = 0;
     // Show where the cue ball and the ball it meets would go if the shot were played towards the cursor.
     virtual bool ShotPreview() const { return false; }
+    // Hold F2..F9 only while the game's window or QJX's own is in front.
+    virtual bool KeysOnlyInGame() const { return false; }
 };
 
 // What the main window does for the core: status line, timers, visibility, the one warning box.

@@ -17,6 +17,7 @@ OptionValues RestoreOptions(const StoredOptions& stored, OptionValues current) {
     // New values beside the old ones: a store written before they existed leaves the options off.
     current.wholeTable = stored.xdfs && *stored.xdfs == L"1";
     current.shotPreview = stored.ycfs && *stored.ycfs == L"1";
+    current.keysOnlyInGame = stored.rjfs && *stored.rjfs == L"1";
     if (!stored.mzfs || stored.mzfs->empty()) return current;
     if (auto v = Digit(*stored.mzfs, 2)) current.trigger = static_cast<TriggerMode>(*v);
 
@@ -50,6 +51,7 @@ SavedOptions SaveOptions(const OptionValues& v) {
     out.check += L"10";
     out.xdfs = v.wholeTable ? L"1" : L"0";
     out.ycfs = v.shotPreview ? L"1" : L"0";
+    out.rjfs = v.keysOnlyInGame ? L"1" : L"0";
     return out;
 }
 

@@ -346,12 +346,13 @@ def pixel_list(points):
     return [int(v, 16) for v in probe("pixel-list", *flat)[1].split()]
 
 
-def set_options(trigger_mode=0, fine_tune=0, show_lines=True, place_cursor=True):
+def set_options(trigger_mode=0, fine_tune=0, show_lines=True, place_cursor=True, keys_only_in_game=False):
     """Stores the options QJX restores at start: trigger mode 0 automatic, 1 right button, 2 hotkey;
-    fine-tune mode 0 pockets, 1 aim point; and the two check boxes."""
+    fine-tune mode 0 pockets, 1 aim point; the two check boxes; and "只在游戏中用热键"."""
     reg_set("mzfs", str(trigger_mode))
     reg_set("wtfs", str(fine_tune))
     reg_set("Check", f"1{int(show_lines)}{int(place_cursor)}10")
+    reg_set("rjfs", str(int(keys_only_in_game)))
 
 
 class KeyWindow:

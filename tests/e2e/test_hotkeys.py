@@ -7,11 +7,11 @@ import time
 import unittest
 
 import aim_model as model
-from qjx_e2e import (MAIN_TITLE, KeyWindow, click, close_window, cursor, find_window, key, move, running,
-                     screen_pixels, wait_cursor, wait_pixels, wait_started, wait_until)
+from qjx_e2e import (MAIN_TITLE, KeyWindow, click, close_window, cursor, find_window, hotkey_free, key, move,
+                     running, screen_pixels, wait_cursor, wait_pixels, wait_started, wait_until)
 from test_aim import TICK, AimCase
 
-F2, F9 = 0x71, 0x78
+F2, F5, F9 = 0x71, 0x74, 0x78
 
 
 class HotkeyMode(AimCase):
@@ -151,6 +151,45 @@ class KeysOfTheProgram(AimCase):
         key("F2")
         key("F9")
         self.assertEqual(window.keys(), [F2, F9])
+
+
+class KeysOnlyInTheGame(AimCase):
+    """"只在游戏中用热键": the keys belong to whichever program is in front, unless it is the game or QJX."""
+
+    BALL = (250, 250)
+    # A spot of the game window below the table (its bottom panel), clear of QJX's centred window.
+    PANEL = (100, 700)
+
+    @unittest.skip("Wine 8 raises no foreground event when another program comes to the front (Windows does), so "
+                   "QJX never hears of it there and keeps the keys")
+    def test_ticked_another_program_gets_f5_and_the_game_in_front_gets_f2_back(self):
+        self.start(4, (30, 30), [self.BALL], trigger_mode=2, keys_only_in_game=True)
+        aim = model.solve(self.table, self.BALL)
+        wait_until(lambda: not hotkey_free(F5), what="F5 held while QJX is in front")
+
+        window = KeyWindow(ms=30000)
+        wait_until(lambda: hotkey_free(F5), what="F5 given back once another program is in front")
+        self.assertTrue(hotkey_free(F2))
+        key("F5")
+        key("F9")
+        self.assertEqual(window.keys(), [F5, F9], "the program in front gets the keys itself")
+        self.assertTrue(find_window(MAIN_TITLE, visible_only=True), "F9 did not hide QJX")
+
+        # A player clicks into the game (not on the table): the keys are QJX's again, and F2 aims.
+        click(*self.screen(self.PANEL))
+        wait_until(lambda: not hotkey_free(F2), what="F2 taken again with the game in front")
+        move(*self.screen((self.BALL[0] + 3, self.BALL[1] + 3)))
+        key("F2")
+        wait_cursor(self.screen(aim.chosen), what="the cursor on the contact point after F2")
+        self.expect_aim(aim, "the aim made by F2")
+
+    def test_unticked_f5_never_reaches_another_program(self):
+        self.start(4, (30, 30), [self.BALL], trigger_mode=2)
+        window = KeyWindow()
+        key("F5")
+        key("a")
+        self.assertEqual(window.keys(), [0x41], "F5 stays QJX's with another program in front")
+        self.assertFalse(hotkey_free(F5))
 
 
 if __name__ == "__main__":

@@ -306,6 +306,20 @@ TEST(Notices, StartUpTellsTheKeysTakenAndAHookNotInstalled) {
     EXPECT_TRUE(notices.Has(NoticeReason::HookMissing));
 }
 
+// A later registration (the keys taken back when the game comes to the front) replaces what the start-up
+// found and leaves the hook's reason as it was.
+TEST(Notices, ALaterRegistrationTellsTheKeysTakenThenAndNothingElse) {
+    fake::Shell shell;
+    Notices notices(shell);
+    TellStartup(notices, 0, {0x71});
+    TellHotkeysTaken(notices, {0x75});
+    EXPECT_EQ(shell.notice, std::wstring(L"提示：F6 被其他程序占用；") + kHookMissingText);
+    TellHotkeysTaken(notices, {});
+    EXPECT_EQ(shell.notice, std::wstring(L"提示：") + kHookMissingText);
+    EXPECT_FALSE(notices.Has(NoticeReason::HotkeysTaken));
+    EXPECT_EQ(shell.noticeTooltip, kHookMissingAdvice);
+}
+
 TEST(Notices, AGameWithHigherRights) {
     using Reach = Desktop::ProcessReach;
     constexpr std::uint32_t kMedium = 0x2000, kHigh = 0x3000, kSystem = 0x4000;

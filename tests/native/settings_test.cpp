@@ -110,5 +110,38 @@ TEST(Settings, TheShotPreviewIsOnOnlyForAStoredOneAndApartFromTheWholeTable) {
     }
 }
 
+TEST(Settings, TheKeysOnlyInTheGameAreOnOnlyForAStoredOneAndApartFromTheOtherBoxes) {
+    OptionValues on = kInitial;
+    on.keysOnlyInGame = true;
+    EXPECT_EQ(SaveOptions(on).rjfs, L"1");
+    EXPECT_EQ(SaveOptions(on).xdfs, L"0");
+    EXPECT_EQ(SaveOptions(on).ycfs, L"0");
+    EXPECT_EQ(SaveOptions(kInitial).rjfs, L"0");
+    const SavedOptions saved = SaveOptions(on);
+    EXPECT_EQ(RestoreOptions({saved.mzfs, saved.wtfs, saved.check, saved.xdfs, saved.ycfs, saved.rjfs}, kInitial), on);
+
+    struct Case {
+        std::optional<std::wstring> mzfs, ycfs, rjfs;
+        bool preview, keysOnlyInGame;
+    } cases[] = {
+        {L"1", L"0", L"1", false, true},          {L"1", L"0", L"0", false, false},
+        {L"1", L"0", std::nullopt, false, false}, {L"1", L"0", L"", false, false},
+        {L"1", L"0", L"2", false, false},         {L"1", L"0", L"11", false, false},
+        {L"1", L"0", L" 1", false, false},        {L"1", L"0", L"y", false, false},
+        {std::nullopt, std::nullopt, L"1", false, true},  // restored even where the older ones are not
+        {L"1", L"1", std::nullopt, true, false},  // each box has a value of its own
+        {L"1", L"1", L"1", true, true},
+    };
+    for (const Case& c : cases) {
+        OptionValues ticked = kInitial;
+        ticked.shotPreview = ticked.keysOnlyInGame = true;  // whatever the boxes showed, the store decides
+        const OptionValues r = RestoreOptions({c.mzfs, L"0", L"11110", L"0", c.ycfs, c.rjfs}, ticked);
+        const std::string what = c.rjfs ? std::string(c.rjfs->begin(), c.rjfs->end()) : "absent";
+        EXPECT_EQ(r.keysOnlyInGame, c.keysOnlyInGame) << what;
+        EXPECT_EQ(r.shotPreview, c.preview) << what;
+        EXPECT_FALSE(r.wholeTable) << what;
+    }
+}
+
 }  // namespace
 }  // namespace qjx

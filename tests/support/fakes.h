@@ -181,12 +181,14 @@ public:
     bool placeCursor = true;
     bool wholeTable = false;
     bool shotPreview = false;
+    bool keysOnlyInGame = false;
     TriggerMode Trigger() const override { return trigger; }
     FineTuneMode FineTune() const override { return fineTune; }
     bool DrawGuides() const override { return drawGuides; }
     bool PlaceCursor() const override { return placeCursor; }
     bool WholeTable() const override { return wholeTable; }
     bool ShotPreview() const override { return shotPreview; }
+    bool KeysOnlyInGame() const override { return keysOnlyInGame; }
 };
 
 class Shell : public qjx::Shell {

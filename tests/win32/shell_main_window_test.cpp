@@ -72,6 +72,7 @@ protected:
         events.trackingTick = [this] { ++trackingTicks_; };
         events.trackerTick = [this] { ++trackerTicks_; };
         events.exit = [this] { ++exits_; };
+        events.keysInGameClicked = [this] { ++keysInGameClicks_; };
         return w.Create(GetModuleHandleW(nullptr), MainWindowArt{}, std::move(events));
     }
     void Click(ControlId id) {
@@ -86,7 +87,7 @@ protected:
     std::wstring key_ = ScratchKey();
     SettingsStore store_{key_};
     MainWindow window_{store_};
-    int trackingTicks_ = 0, trackerTicks_ = 0, exits_ = 0;
+    int trackingTicks_ = 0, trackerTicks_ = 0, exits_ = 0, keysInGameClicks_ = 0;
 };
 
 TEST_F(MainWindowTest, IsABorderlessCentredWindowCalledQJX) {
@@ -143,6 +144,7 @@ const ControlCase kControls[] = {
     {kFineTuneHint, kOtherGroup, {20, 96, 198, 12}, L"用 F5-F8 替代方向键微调，F3反弹。"},
     {kSaveButton, kSettingsPage, {280, 136, 57, 29}, L"保存"},
     {kCloseButton, kSettingsPage, {280, 184, 57, 29}, L"关闭"},
+    {kKeysInGameCheck, kSettingsPage, {272, 222, 128, 16}, L"只在游戏中用热键"},
 };
 
 // Every control at its design place times the window's scale, under its parent, with its caption.
@@ -172,7 +174,7 @@ void ExpectCaptionsWhole(const MainWindow& window) {
                          ControlId(kTriggerButtonFirst + 2), kWholeTableCheck, kShotPreviewCheck, kDrawGuidesCheck,
                          kPlaceCursorCheck, kHideHint,
                          ControlId(kFineTuneButtonFirst + 0), ControlId(kFineTuneButtonFirst + 1), kFineTuneHint,
-                         kSaveButton, kCloseButton}) {
+                         kSaveButton, kCloseButton, kKeysInGameCheck}) {
         SCOPED_TRACE(id);
         HWND w = window.Control(id);
         ASSERT_NE(w, nullptr);
@@ -566,6 +568,79 @@ TEST_F(MainWindowTest, TheShotPreviewBoxSitsRightOfTheWholeTableBoxStartsOffAndI
     EXPECT_EQ(ReadValue(key_, L"ycfs"), L"0");
 }
 
+// The keys-only-in-the-game box sits under "关闭", right of the other group, inside the page, and meets no
+// other control at every scale; its caption fits beside the mark the page draws for it. It starts unticked,
+// is read live, tells the program at once when the player ticks it, and is saved as "rjfs".
+TEST_F(MainWindowTest, TheKeysInTheGameBoxSitsUnderCloseStartsOffTellsAClickAndIsSaved) {
+    HWND box = window_.Control(kKeysInGameCheck);
+    ASSERT_NE(box, nullptr);
+    HWND page = window_.Control(kSettingsPage);
+    EXPECT_EQ(GetParent(box), page);
+    for (int dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        const UiScale scale(dpi);
+        if (dpi != window_.Scale().Dpi()) {
+            RECT suggested{0, 0, scale.Px(400), scale.Px(250)};
+            SendMessageW(window_.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+            ASSERT_EQ(window_.Scale().Dpi(), dpi);
+        }
+        const RECT r = InParent(box);
+        const RECT close = InParent(window_.Control(kCloseButton));
+        const RECT other = InParent(window_.Control(kOtherGroup));
+        EXPECT_GT(r.top, close.bottom) << "under the close button";
+        EXPECT_GE(r.left, other.right) << "right of the other group";
+        RECT pageClient{};
+        GetClientRect(page, &pageClient);
+        EXPECT_LE(r.right, pageClient.right);
+        EXPECT_LE(r.bottom, pageClient.bottom);
+        for (ControlId o : {kWholeTableCheck, kShotPreviewCheck, kTriggerGroup, kOtherGroup, kSaveButton, kCloseButton}) {
+            RECT meet{};
+            const RECT b = InParent(window_.Control(o));
+            EXPECT_FALSE(IntersectRect(&meet, &r, &b)) << o;
+        }
+        // The page draws the mark, Px(13) wide a pixel in, and the caption Px(4) beyond it.
+        const int captionLeft = std::max(1, scale.Px(1)) + scale.Px(13) + scale.Px(4);
+        HFONT font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
+        ASSERT_NE(font, nullptr);
+        HDC dc = GetDC(box);
+        HGDIOBJ old = SelectObject(dc, font);
+        const std::wstring text = Text(box);
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+        SelectObject(dc, old);
+        ReleaseDC(box, dc);
+        EXPECT_LE(captionLeft + extent.cx, r.right - r.left) << "the caption whole beside its mark";
+    }
+    EXPECT_EQ(Text(box), L"只在游戏中用热键");
+
+    EXPECT_FALSE(window_.KeysOnlyInGame());
+    SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_TRUE(window_.KeysOnlyInGame()) << "read live";
+    EXPECT_EQ(keysInGameClicks_, 1) << "told at once, before any save";
+    EXPECT_FALSE(window_.ShotPreview()) << "a box of its own";
+    EXPECT_FALSE(window_.WholeTable());
+    Click(kSettingsOpener);
+    Click(kSaveButton);
+    EXPECT_EQ(ReadValue(key_, L"rjfs"), L"1");
+    EXPECT_EQ(ReadValue(key_, L"ycfs"), L"0");
+    EXPECT_EQ(ReadValue(key_, L"xdfs"), L"0");
+    EXPECT_EQ(keysInGameClicks_, 1) << "saving is no click of the box";
+
+    MainWindow restarted{store_};
+    ASSERT_TRUE(Make(restarted));
+    EXPECT_FALSE(restarted.KeysOnlyInGame()) << "off until the store is read";
+    restarted.RestoreOptions();
+    EXPECT_TRUE(restarted.KeysOnlyInGame());
+    EXPECT_EQ(keysInGameClicks_, 1) << "restoring is no click of the box";
+
+    SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_FALSE(window_.KeysOnlyInGame());
+    EXPECT_EQ(keysInGameClicks_, 2);
+    Click(kSettingsOpener);
+    Click(kSaveButton);
+    EXPECT_EQ(ReadValue(key_, L"rjfs"), L"0");
+}
+
 TEST_F(MainWindowTest, RestoreFromAnEmptyStoreKeepsTheInitialValues) {
     window_.RestoreOptions();
     EXPECT_TRUE((window_.Trigger() == TriggerMode::Automatic));
@@ -574,6 +649,7 @@ TEST_F(MainWindowTest, RestoreFromAnEmptyStoreKeepsTheInitialValues) {
     EXPECT_TRUE(window_.PlaceCursor());
     EXPECT_FALSE(window_.WholeTable());
     EXPECT_FALSE(window_.ShotPreview());
+    EXPECT_FALSE(window_.KeysOnlyInGame());
 }
 
 
@@ -588,7 +664,8 @@ TEST_F(MainWindowTest, OptionsStayRealButtonsOfTheirKind) {
         {ControlId(kTriggerButtonFirst + 2), BS_AUTORADIOBUTTON}, {ControlId(kFineTuneButtonFirst + 0), BS_AUTORADIOBUTTON},
         {ControlId(kFineTuneButtonFirst + 1), BS_AUTORADIOBUTTON}, {kDrawGuidesCheck, BS_AUTOCHECKBOX},
         {kPlaceCursorCheck, BS_AUTOCHECKBOX},       {kWholeTableCheck, BS_AUTOCHECKBOX},
-        {kShotPreviewCheck, BS_AUTOCHECKBOX},       {kSaveButton, BS_PUSHBUTTON},
+        {kShotPreviewCheck, BS_AUTOCHECKBOX},       {kKeysInGameCheck, BS_AUTOCHECKBOX},
+        {kSaveButton, BS_PUSHBUTTON},
         {kCloseButton, BS_PUSHBUTTON},
     };
     for (const auto& c : cases) {

@@ -76,6 +76,29 @@ TEST_F(SettingsStoreTest, TheTwoTableChoicesAreValuesOfTheirOwn) {
     EXPECT_EQ(RestoreOptions(s, OptionValues{}), values);
 }
 
+TEST_F(SettingsStoreTest, TheKeysOnlyInTheGameAreAValueOfTheirOwn) {
+    struct Case {
+        bool wholeTable, preview, keys;
+        const wchar_t *xdfs, *ycfs, *rjfs;
+    } cases[] = {
+        {false, false, true, L"0", L"0", L"1"},
+        {true, true, false, L"1", L"1", L"0"},
+        {false, true, true, L"0", L"1", L"1"},
+    };
+    for (const Case& c : cases) {
+        OptionValues values{};
+        values.wholeTable = c.wholeTable;
+        values.shotPreview = c.preview;
+        values.keysOnlyInGame = c.keys;
+        ASSERT_TRUE(store_.Write(SaveOptions(values)));
+        const StoredOptions s = store_.Read();
+        EXPECT_EQ(s.xdfs, c.xdfs);
+        EXPECT_EQ(s.ycfs, c.ycfs);
+        EXPECT_EQ(s.rjfs, c.rjfs);
+        EXPECT_EQ(RestoreOptions(s, OptionValues{}), values);
+    }
+}
+
 TEST_F(SettingsStoreTest, TheProgramsKeyIsTheDefault) {
     EXPECT_EQ(SettingsStore{}.KeyPath(), L"Software\\沃岚软件\\沃岚台球助手");
 }

@@ -1,5 +1,8 @@
 #include "input/win32/hotkey_window.h"
 
+#include <vector>
+
+#include "core/notices.h"
 #include "input/hotkeys.h"
 
 namespace qjx::win32 {
@@ -24,7 +27,35 @@ bool RegisterAimHotkey(AppContext& ctx, HWND main, int id, int vk) {
     }
     s.HotkeyId = id;
     s.HotkeyVk = vk;
+    s.HotkeysGivenBack = kFalse;
     return RegisterHotKey(main, s.HotkeyId, 0, static_cast<UINT>(s.HotkeyVk)) != FALSE;
+}
+
+void GiveBackAimHotkeys(AimState& s, HWND main) {
+    for (int id = 1; id <= 8; ++id) UnregisterHotKey(main, id);
+    s.HotkeysGivenBack = kTrue;
+}
+
+void ScopeAimHotkeys(AppContext& ctx, HWND main) {
+    DWORD front = 0;
+    if (HWND w = GetForegroundWindow()) GetWindowThreadProcessId(w, &front);
+    ScopeAimHotkeys(ctx, main, OwnerOfFront(front, ctx.state.GameProcessId, GetCurrentProcessId()));
+}
+
+void ScopeAimHotkeys(AppContext& ctx, HWND main, FrontOwner front) {
+    AimState& s = ctx.state;
+    const bool hold = ShouldHoldHotkeys(ctx.platform.options.KeysOnlyInGame(), front);
+    switch (NextHotkeyStep(s.HotkeysGivenBack == 0, hold)) {
+        case HotkeyStep::Keep: break;
+        case HotkeyStep::GiveBack: GiveBackAimHotkeys(s, main); break;
+        case HotkeyStep::Take: {
+            std::vector<int> taken;
+            for (const HotkeyDef& key : kAimHotkeys)
+                if (!RegisterAimHotkey(ctx, main, key.id, key.vk)) taken.push_back(key.vk);
+            if (ctx.platform.notices) TellHotkeysTaken(*ctx.platform.notices, taken);
+            break;
+        }
+    }
 }
 
 void UnregisterAimHotkeys(AimState& s, HWND main) {
@@ -40,7 +71,11 @@ void UnregisterAimHotkeys(AimState& s, HWND main) {
 LRESULT CALLBACK HotkeyWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     AppContext* ctx = ContextOf(window);
     if (!ctx) return DefWindowProcW(window, message, wParam, lParam);  // not ours: nothing saved to call
-    if (message == WM_HOTKEY) OnHotkey(ctx->state, ctx->platform, static_cast<int>(wParam));
+    if (message == WM_HOTKEY && ctx->state.HotkeysGivenBack == 0) OnHotkey(ctx->state, ctx->platform, static_cast<int>(wParam));
+    if (message == kForegroundChangedMessage) {
+        ScopeAimHotkeys(*ctx, window);
+        return 0;
+    }
     const auto old = reinterpret_cast<WNDPROC>(ctx->state.OldWndProc);
     if (message == WM_NCDESTROY) RemovePropW(window, kContextProp);  // a property must not outlive its window
     return CallWindowProcW(old, window, message, wParam, lParam);

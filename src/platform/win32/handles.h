@@ -67,6 +67,10 @@ struct HookTraits {
     static HHOOK Null() noexcept { return nullptr; }
     static void Free(HHOOK h) noexcept { UnhookWindowsHookEx(h); }
 };
+struct WinEventHookTraits {
+    static HWINEVENTHOOK Null() noexcept { return nullptr; }
+    static void Free(HWINEVENTHOOK h) noexcept { UnhookWinEvent(h); }
+};
 struct IconTraits {
     static HICON Null() noexcept { return nullptr; }
     static void Free(HICON h) noexcept { DestroyIcon(h); }
@@ -91,6 +95,7 @@ using UniqueFont = Unique<HFONT, FontTraits>;
 using UniqueRegion = Unique<HRGN, RegionTraits>;
 using UniqueMemoryDc = Unique<HDC, MemoryDcTraits>;
 using UniqueHook = Unique<HHOOK, HookTraits>;
+using UniqueWinEventHook = Unique<HWINEVENTHOOK, WinEventHookTraits>;
 using UniqueIcon = Unique<HICON, IconTraits>;
 using UniqueHandle = Unique<HANDLE, KernelHandleTraits>;
 using UniqueRegKey = Unique<HKEY, RegKeyTraits>;

@@ -85,6 +85,8 @@ constexpr Placement kLayout[] = {
      true},
     {kSaveButton, kSettingsPage, L"BUTTON", L"保存", BS_PUSHBUTTON | WS_TABSTOP, {280, 136, 57, 29}},
     {kCloseButton, kSettingsPage, L"BUTTON", L"关闭", BS_PUSHBUTTON | WS_TABSTOP, {280, 184, 57, 29}},
+    // Under "关闭", right of the other group, in the page's bottom-right corner.
+    {kKeysInGameCheck, kSettingsPage, L"BUTTON", L"只在游戏中用热键", kCheck, {272, 222, 128, 16}},
 };
 
 bool RegisterClasses(HINSTANCE instance, WNDPROC formProc, WNDPROC panelProc) {
@@ -223,6 +225,7 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
     if (noticeLine_) ShowWindow(noticeLine_, SW_HIDE);
     wholeTableCheck_ = Control(kWholeTableCheck);
     shotPreviewCheck_ = Control(kShotPreviewCheck);
+    keysInGameCheck_ = Control(kKeysInGameCheck);
     ApplyOptions(OptionValues{});
     // The system DPI is the one at log-on; the window knows its own monitor's once it exists, and takes
     // that monitor's size, still centred.
@@ -312,6 +315,7 @@ bool MainWindow::DrawGuides() const { return Checked(drawGuidesCheck_); }
 bool MainWindow::PlaceCursor() const { return Checked(placeCursorCheck_); }
 bool MainWindow::WholeTable() const { return Checked(wholeTableCheck_); }
 bool MainWindow::ShotPreview() const { return Checked(shotPreviewCheck_); }
+bool MainWindow::KeysOnlyInGame() const { return Checked(keysInGameCheck_); }
 
 OptionValues MainWindow::CurrentOptions() const {
     // A group with no button selected keeps the initial value, as the store would write it.
@@ -322,6 +326,7 @@ OptionValues MainWindow::CurrentOptions() const {
     v.placeCursor = PlaceCursor();
     v.wholeTable = WholeTable();
     v.shotPreview = ShotPreview();
+    v.keysOnlyInGame = KeysOnlyInGame();
     return v;
 }
 
@@ -333,6 +338,7 @@ void MainWindow::ApplyOptions(const OptionValues& v) {
     SetChecked(placeCursorCheck_, v.placeCursor);
     SetChecked(wholeTableCheck_, v.wholeTable);
     SetChecked(shotPreviewCheck_, v.shotPreview);
+    SetChecked(keysInGameCheck_, v.keysOnlyInGame);
 }
 
 void MainWindow::RestoreOptions() { ApplyOptions(qjx::RestoreOptions(store_.Read(), CurrentOptions())); }
@@ -655,6 +661,7 @@ void MainWindow::OnCommand(int id, int code) {
             case kSettingsOpener: ShowSettingsPage(); break;
             case kSaveButton: Save(); break;
             case kCloseButton: ShowMainPage(); break;
+            case kKeysInGameCheck: Fire(events_.keysInGameClicked); break;
             default: break;
         }
     }

@@ -38,6 +38,7 @@ enum ControlId : int {
     kHideHint = 222,
     kWholeTableCheck = 223,
     kShotPreviewCheck = 224,
+    kKeysInGameCheck = 225,
     kFineTuneButtonFirst = 230,  // 微调方式1, 微调方式2 = 230..231
     kFineTuneHint = 232,
     kSaveButton = 240,
@@ -82,6 +83,7 @@ public:
         // A later start of QJX asks something of this one (request, the asking process's id); true when done.
         std::function<bool(WPARAM, LPARAM)> anotherStart;
         std::function<void()> displayChanged;  // a display was added, removed, moved or resized
+        std::function<void()> keysInGameClicked;  // "只在游戏中用热键" ticked or unticked by the player
     };
 
     explicit MainWindow(const SettingsStore& store) : store_(store) {}
@@ -126,6 +128,7 @@ public:
     bool PlaceCursor() const override;
     bool WholeTable() const override;
     bool ShotPreview() const override;
+    bool KeysOnlyInGame() const override;
 
 private:
     template <LRESULT (MainWindow::*Handler)(HWND, UINT, WPARAM, LPARAM)>
@@ -199,7 +202,7 @@ private:
     std::wstring noticeTooltip_;  // the tooltip keeps a pointer to its text only while it is added
     HWND statusLine_ = nullptr, minimiseArea_ = nullptr, exitArea_ = nullptr, settingsOpener_ = nullptr;
     HWND triggerButtons_[3] = {}, fineTuneButtons_[2] = {}, drawGuidesCheck_ = nullptr, placeCursorCheck_ = nullptr;
-    HWND wholeTableCheck_ = nullptr, shotPreviewCheck_ = nullptr;
+    HWND wholeTableCheck_ = nullptr, shotPreviewCheck_ = nullptr, keysInGameCheck_ = nullptr;
     HWND hideHint_ = nullptr, fineTuneHint_ = nullptr, saveButton_ = nullptr, closeButton_ = nullptr;
 };
 

@@ -42,6 +42,7 @@ StoredOptions SettingsStore::Read() const {
     out.check = ReadString(key.get(), kCheckValue);
     out.xdfs = ReadString(key.get(), kWholeTableValue);
     out.ycfs = ReadString(key.get(), kShotPreviewValue);
+    out.rjfs = ReadString(key.get(), kKeysInGameValue);
     return out;
 }
 
@@ -57,6 +58,7 @@ bool SettingsStore::Write(const SavedOptions& values) const {
     ok = WriteString(key.get(), kCheckValue, values.check) && ok;
     ok = WriteString(key.get(), kWholeTableValue, values.xdfs) && ok;
     ok = WriteString(key.get(), kShotPreviewValue, values.ycfs) && ok;
+    ok = WriteString(key.get(), kKeysInGameValue, values.rjfs) && ok;
     return ok;
 }
 
