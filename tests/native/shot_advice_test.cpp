@@ -150,7 +150,9 @@ TEST(AdviseShot, TheCushionsCloseTheWayBeforeTheMouthAndAContactPointBeyondThem)
         EXPECT_EQ(a.pockets[c.pocket].open, c.block == ShotBlock::None) << c.what;
         EXPECT_EQ(a.pockets[c.pocket].block, c.block) << c.what;
         // A closed pocket keeps no margin by the table's pot rule only when its own path is the cause.
-        if (c.block == ShotBlock::ObjectPath) EXPECT_EQ(a.pockets[c.pocket].marginDegrees, 0.0) << c.what;
+        if (c.block == ShotBlock::ObjectPath) {
+            EXPECT_EQ(a.pockets[c.pocket].marginDegrees, 0.0) << c.what;
+        }
     }
 }
 
