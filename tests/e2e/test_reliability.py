@@ -225,7 +225,9 @@ class GameFaults(E2ETestCase):
         aim = aims.next(B)
         self.assertEqual(right_release_at(screen(B, origin)), screen(aim.chosen, origin),
                          f"aim in the game window at {origin}")
-        qjx = find_window(MAIN_TITLE).pid
+        # One listing of the desktop's windows, taken while a game window is being made, once came back
+        # without QJX's: the window is looked for until a listing has it (QJX gone fails here all the same).
+        qjx = wait_until(lambda: find_window(MAIN_TITLE), what="QJX's window in the listing").pid
         overlay = [w for w in windows() if w.pid == qjx and w.exstyle & 0x80000 and w.text == "" and w.visible]
         self.assertEqual([(w.left, w.top) for w in overlay], [origin], "the overlay over that window")
         self.assertTrue(running("QJX.exe"))
