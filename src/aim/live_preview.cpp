@@ -41,26 +41,8 @@ void Forget(LivePreview& lp) {
     lp.ticksAtRest = 0;
 }
 
-// The pockets' rectangle of the state's tables, right and bottom exclusive.
-Rect PocketsRect(const AimState& s) {
-    int left = s.PocketX[1], right = s.PocketX[1], top = s.PocketY[1], bottom = s.PocketY[1];
-    for (int i = 2; i < kTargets; ++i) {
-        left = std::min<int>(left, s.PocketX[i]);
-        right = std::max<int>(right, s.PocketX[i]);
-        top = std::min<int>(top, s.PocketY[i]);
-        bottom = std::max<int>(bottom, s.PocketY[i]);
-    }
-    return {left, top, right + 1, bottom + 1};
-}
-
 // The ball radius of the table in view (the state's BallRadius is the last aim's).
 double Radius(const AimState& s) { return ScaledBallRadius(s, s.TableKind); }
-
-Rect PlayArea(const AimState& s) {
-    const Rect pockets = PocketsRect(s);
-    const int grow = static_cast<int>(std::ceil(Radius(s)));
-    return {pockets.left - grow, pockets.top - grow, pockets.right + grow, pockets.bottom + grow};
-}
 
 // The same table, window and pocket positions as when the map was taken.
 bool SameTable(const AimState& s, const LivePreview& lp, const Image& bare) {
@@ -75,7 +57,7 @@ bool TakeCleanMap(const AimState& s, Platform& p, LivePreview& lp, const Image& 
     const Rect rect{s.GameLeft, s.GameTop, s.GameLeft + bare.width, s.GameTop + bare.height};
     if (!p.screen.Capture(rect, lp.copy) || lp.copy.width != bare.width || lp.copy.height != bare.height) return false;
     ++lp.cleanCopies;
-    out = MapBalls(lp.copy, Point{0, 0}, bare, PlayArea(s), Radius(s));
+    out = MapBalls(lp.copy, Point{0, 0}, bare, PlayArea(s, Radius(s)), Radius(s));
     return true;
 }
 
@@ -133,7 +115,7 @@ bool TableChanged(const AimState& s, Platform& p, LivePreview& lp, const Image& 
     MaskOf(p, lp.copyRect, lp.mask);
     for (std::size_t i = 0; i < lp.sample.pixels.size() && i < lp.mask.size(); ++i)
         if (lp.mask[i]) lp.sample.pixels[i] = lp.restCopy.pixels[i];
-    const BallMap now = MapBalls(lp.sample, Point{0, 0}, bare, PlayArea(s), Radius(s));
+    const BallMap now = MapBalls(lp.sample, Point{0, 0}, bare, PlayArea(s, Radius(s)), Radius(s));
     return !SameBalls(now, lp.map);
 }
 

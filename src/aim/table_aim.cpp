@@ -121,6 +121,23 @@ void PlaceOnContact(const AimState& s, Cursor& cursor, Point contact) {
 
 }  // namespace
 
+Rect PocketsRect(const AimState& s) {
+    int left = s.PocketX[1], right = s.PocketX[1], top = s.PocketY[1], bottom = s.PocketY[1];
+    for (int i = 2; i < kTargets; ++i) {
+        left = std::min<int>(left, s.PocketX[i]);
+        right = std::max<int>(right, s.PocketX[i]);
+        top = std::min<int>(top, s.PocketY[i]);
+        bottom = std::max<int>(bottom, s.PocketY[i]);
+    }
+    return {left, top, right + 1, bottom + 1};
+}
+
+Rect PlayArea(const AimState& s, double radius) {
+    const Rect pockets = PocketsRect(s);
+    const int grow = static_cast<int>(std::ceil(radius));
+    return {pockets.left - grow, pockets.top - grow, pockets.right + grow, pockets.bottom + grow};
+}
+
 TableAim* TableAimInUse(const Platform& platform) {
     return platform.tableAim && platform.options.WholeTable() ? platform.tableAim : nullptr;
 }
@@ -153,19 +170,10 @@ TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball
         ++aim.tableCopies;
     }
 
-    int left = s.PocketX[1], right = s.PocketX[1], top = s.PocketY[1], bottom = s.PocketY[1];
     Vec2 centres[kTargets];
-    for (int i = 1; i < kTargets; ++i) {
-        left = std::min<int>(left, s.PocketX[i]);
-        right = std::max<int>(right, s.PocketX[i]);
-        top = std::min<int>(top, s.PocketY[i]);
-        bottom = std::max<int>(bottom, s.PocketY[i]);
-        centres[i] = {double(s.PocketX[i]), double(s.PocketY[i])};
-    }
-    const Rect pockets{left, top, right + 1, bottom + 1};
-    const int grow = static_cast<int>(std::ceil(r));
-    const Rect play{left - grow, top - grow, right + 1 + grow, bottom + 1 + grow};
-    aim.map = resting ? *resting : MapBalls(aim.copy, Point{0, 0}, *bare, play, r);
+    for (int i = 1; i < kTargets; ++i) centres[i] = {double(s.PocketX[i]), double(s.PocketY[i])};
+    const Rect pockets = PocketsRect(s);
+    aim.map = resting ? *resting : MapBalls(aim.copy, Point{0, 0}, *bare, PlayArea(s, r), r);
     Vec2 object{double(ball.x), double(ball.y)};
     if (const MappedBall* mapped = BallUnderCursor(aim.map, s, ball, r)) {
         object = {mapped->x, mapped->y};

@@ -31,6 +31,11 @@ struct TableAim {
     int tableCopies = 0; // how many copies of the table the aims have taken
 };
 
+// The rectangle of the state's six pockets (window-relative, right and bottom exclusive), and the area balls
+// are mapped in: that rectangle grown by `radius` on every side.
+Rect PocketsRect(const AimState& state);
+Rect PlayArea(const AimState& state, double radius);
+
 // The record when the option is ticked and the application keeps one; null otherwise.
 TableAim* TableAimInUse(const Platform& platform);
 
