@@ -138,7 +138,7 @@ void TrackerTick(AimState& s, Platform& p) {
         LeaveAim(s, p);
     }
 
-    // An advised aim's chosen contact point may be the bank's, which the pocket tables do not hold.
+    // An advised aim's chosen contact point may be the route's, which the pocket tables do not hold.
     if (advised && s.AimShown != 0) {
         const auto contact = ChosenContact(s, *p.tableAim);
         if (contact && Distance(cursor.x, cursor.y, std::int64_t{contact->x} + s.GameLeft,

@@ -248,10 +248,18 @@ ShotAdvice AdviseShot(const BallMap& map, Vec2 object, const Vec2 pocketCentres[
                     Margin(advice.cue, object, mirrored, radius, table.CaptureRadius(),
                            [&](double angle) { return DropsOffCushion(table, object, Direction(angle), k, p); });
                 const double length = Length(mirrored - object);
-                BankShot& best = advice.bank;
-                if (!best.open || margin > best.marginDegrees + kSameMargin ||
+                RouteShot& best = advice.route;
+                if (!best.Open() || margin > best.marginDegrees + kSameMargin ||
                     (std::abs(margin - best.marginDegrees) <= kSameMargin && length < bestLength)) {
-                    best = BankShot{true, p, k, bounce, j.contact, j.cut, margin};
+                    best = RouteShot{};
+                    best.kind = RouteKind::Bank;
+                    best.pocket = p;
+                    best.cushions = 1;
+                    best.cushion[0] = k;
+                    best.bounces[0] = bounce;
+                    best.contact = j.contact;
+                    best.cutDegrees = j.cut;
+                    best.marginDegrees = margin;
                     bestLength = length;
                 }
             }
@@ -260,9 +268,9 @@ ShotAdvice AdviseShot(const BallMap& map, Vec2 object, const Vec2 pocketCentres[
 
     // The stun path of the chosen shot: the cue ball keeps only its motion across the object ball's path.
     const bool pocketShot = advice.chosen != 0;
-    if (pocketShot || advice.bank.open) {
-        const Vec2 contact = pocketShot ? advice.pockets[advice.chosen].contact : advice.bank.contact;
-        const double cut = pocketShot ? advice.pockets[advice.chosen].cutDegrees : advice.bank.cutDegrees;
+    if (pocketShot || advice.route.Open()) {
+        const Vec2 contact = pocketShot ? advice.pockets[advice.chosen].contact : advice.route.contact;
+        const double cut = pocketShot ? advice.pockets[advice.chosen].cutDegrees : advice.route.cutDegrees;
         const Vec2 along = object - contact;  // the object ball's path, 2R long
         const Vec2 travel = contact - advice.cue;
         const double travelLength = Length(travel);

@@ -2,7 +2,7 @@
 // Which pockets the object ball can really be played into from where the cue ball stands: a pocket is
 // open when neither ball's path is blocked and the cut is below 90°; its margin is how far the cue
 // ball's direction may stray and still pocket the ball, by the exact geometry of two equal discs. When
-// no pocket is open, the best one-cushion bank.
+// no pocket is open, the best route off the cushions.
 #include "aim/ball_map.h"
 #include "aim/table_paths.h"
 
@@ -21,14 +21,31 @@ struct PocketShot {
     double marginDegrees = 0.0;         // the smaller of the two ways the cue may stray
 };
 
-struct BankShot {
-    bool open = false;
-    int pocket = 0;   // 1..6
-    int cushion = 0;  // 0 left, 1 top, 2 right, 3 bottom
-    Vec2 bounce;      // where the object ball's centre meets the cushion line
-    Vec2 contact;
+// What is played off the cushions when no pocket is open straight.
+enum class RouteKind {
+    None,
+    Bank,    // the object ball off the cushions into a pocket, the cue ball straight to the contact point
+    Kick,    // the cue ball off the cushions onto a pocket's contact point, the object ball straight in
+    WayOut,  // nothing pots: the cue ball's path that touches the object ball before any other ball
+};
+
+struct RouteShot {
+    RouteKind kind = RouteKind::None;
+    int pocket = 0;             // 1..6; 0 for the way out
+    int cushions = 0;           // bounces, 1 or 2 (a straight way out: 0)
+    int cushion[2] = {-1, -1};  // which, in order: 0 left, 1 top, 2 right, 3 bottom
+    // Where the moving centre meets those cushion lines: the object ball's for a bank, the cue ball's for a
+    // kick or the way out.
+    Vec2 bounces[2];
+    Vec2 contact;  // the cue ball's centre at the hit
     double cutDegrees = 0.0;
-    double marginDegrees = 0.0;  // towards the pocket mirrored across the cushion line
+    // Bank and kick: how far the cue ball's first direction may stray and still pocket the object ball, the
+    // smaller of the two ways. Way out: the whole width of the range of first directions that touch the
+    // object ball before any other, aimed along its middle.
+    double marginDegrees = 0.0;
+    bool Open() const { return kind != RouteKind::None; }
+    // The cue ball leaves off a cushion: the shot is aimed at the first bounce, not at the contact point.
+    bool CueBounces() const { return (kind == RouteKind::Kick || kind == RouteKind::WayOut) && cushions > 0; }
 };
 
 struct ShotAdvice {
@@ -38,10 +55,11 @@ struct ShotAdvice {
     Vec2 cue;
     PocketShot pockets[7];  // 1..6; [0] unused
     int chosen = 0;         // the open pocket with the largest margin (ties: nearer, then lower), 0: none
-    BankShot bank;          // only looked for when no pocket is open
-    // The cue ball's path after a stun hit on the chosen shot (the pocket's, else the bank's): from the
-    // contact point at right angles to the object ball's path, to the first ball or cushion, or into a
-    // pocket. None for a straight shot (cut < 0.5°), nor when nothing stops it (no cushion lines measured).
+    RouteShot route;        // only looked for when no pocket is open
+    // The cue ball's path after a stun hit on the chosen shot (the pocket's, else the route's bank or
+    // kick): from the contact point at right angles to the object ball's path, to the first ball or
+    // cushion, or into a pocket. None for a straight shot (cut < 0.5°), nor when nothing stops it (no
+    // cushion lines measured), nor for the way out.
     bool stunPath = false;
     Vec2 stunEnd;
     int stunPocket = 0;  // the pocket the stun path runs into (1..6): the cue ball drops too; 0: none

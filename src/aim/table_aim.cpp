@@ -56,11 +56,12 @@ void DrawChosen(const AimState& s, Overlay& overlay, const TableAim& aim) {
     Vec2 contact;
     double cut = 0.0, margin = 0.0;
     bool advised = false;
-    if (aim.bankChosen) {
-        const BankShot& bank = a.bank;
-        overlay.Line(F(s.BallX), F(s.BallY), F(bank.bounce.x), F(bank.bounce.y), kAimCyan);
-        overlay.Line(F(bank.bounce.x), F(bank.bounce.y), s.PocketX[aim.BankPocket], s.PocketY[aim.BankPocket], kAimCyan);
-        contact = {double(aim.BankX), double(aim.BankY)};
+    if (aim.routeChosen) {
+        const RouteShot& bank = a.route;
+        overlay.Line(F(s.BallX), F(s.BallY), F(bank.bounces[0].x), F(bank.bounces[0].y), kAimCyan);
+        overlay.Line(F(bank.bounces[0].x), F(bank.bounces[0].y), s.PocketX[aim.RoutePocket],
+                     s.PocketY[aim.RoutePocket], kAimCyan);
+        contact = {double(aim.RouteX), double(aim.RouteY)};
         cut = bank.cutDegrees;
         margin = bank.marginDegrees;
         advised = a.chosen == 0;
@@ -81,7 +82,7 @@ void DrawChosen(const AimState& s, Overlay& overlay, const TableAim& aim) {
     overlay.Text(F(contact.x + r + 3.0), F(contact.y - 7.0), label, kAimWhite);
 }
 
-// The whole advised aim: the object ball, the open pockets' contact points (or the bank's), the chained
+// The whole advised aim: the object ball, the open pockets' contact points (or the route's), the chained
 // target and the chosen path. The re-aim also rings the pockets, as the nearest-pocket re-aim does.
 void DrawAdvised(const AimState& s, Overlay& overlay, const TableAim& aim, bool ringPockets) {
     const float r = s.BallRadius;
@@ -91,7 +92,7 @@ void DrawAdvised(const AimState& s, Overlay& overlay, const TableAim& aim, bool 
         for (int i = 1; i < kTargets; ++i) overlay.Circle(s.PocketX[i], s.PocketY[i], r, kAimRed);
     for (int i = 1; i < kTargets; ++i)
         if (aim.advice.pockets[i].open) overlay.Circle(s.GhostX[i], s.GhostY[i], r, kAimRed);
-    if (aim.advice.bank.open) overlay.Circle(aim.BankX, aim.BankY, r, kAimRed);
+    if (aim.advice.route.Open()) overlay.Circle(aim.RouteX, aim.RouteY, r, kAimRed);
     overlay.Circle(s.GhostX[0], s.GhostY[0], r, kAimYellow);
     DrawChosen(s, overlay, aim);
 }
@@ -193,12 +194,12 @@ void ShowTableAim(AimState& s, Platform& p, TableAim& aim) {
     const ShotAdvice& a = aim.advice;
     if (a.chosen >= 1 && a.chosen <= 6) {
         s.BestPocket = std::int16_t(a.chosen);
-    } else if (a.bank.open && a.bank.pocket >= 1 && a.bank.pocket <= 6) {
-        aim.bankChosen = true;
-        aim.BankX = ToInt16(a.bank.contact.x).value_or(0);
-        aim.BankY = ToInt16(a.bank.contact.y).value_or(0);
-        aim.BankPocket = std::int16_t(a.bank.pocket);
-        s.BestPocket = aim.BankPocket;
+    } else if (a.route.Open() && a.route.pocket >= 1 && a.route.pocket <= 6) {
+        aim.routeChosen = true;
+        aim.RouteX = ToInt16(a.route.contact.x).value_or(0);
+        aim.RouteY = ToInt16(a.route.contact.y).value_or(0);
+        aim.RoutePocket = std::int16_t(a.route.pocket);
+        s.BestPocket = aim.RoutePocket;
     } else {
         aim.noShot = true;
         s.BestPocket = 0;
@@ -220,7 +221,7 @@ void ShowTableAim(AimState& s, Platform& p, TableAim& aim) {
 
 void ReAimTable(AimState& s, Platform& p, TableAim& aim, std::int32_t cx, std::int32_t cy) {
     if (!aim.noShot) {
-        // The contact points drawn: the chained target, the open pockets', the bank's. Nearest wins; a tie
+        // The contact points drawn: the chained target, the open pockets', the route's. Nearest wins; a tie
         // keeps the earlier one.
         double best = Distance(cx, cy, s.GhostX[0], s.GhostY[0]);
         int target = 0;
@@ -233,9 +234,9 @@ void ReAimTable(AimState& s, Platform& p, TableAim& aim, std::int32_t cx, std::i
                 target = i;
             }
         }
-        if (aim.advice.bank.open && Distance(cx, cy, aim.BankX, aim.BankY) < best) bank = true;
-        aim.bankChosen = bank;
-        s.BestPocket = bank ? aim.BankPocket : std::int16_t(target);
+        if (aim.advice.route.Open() && Distance(cx, cy, aim.RouteX, aim.RouteY) < best) bank = true;
+        aim.routeChosen = bank;
+        s.BestPocket = bank ? aim.RoutePocket : std::int16_t(target);
         const Point contact = *ChosenContact(s, aim);
         if (p.options.PlaceCursor()) PlaceOnContact(s, p.cursor, contact);
         s.Pocket0X = std::int16_t(contact.x);
@@ -247,7 +248,7 @@ void ReAimTable(AimState& s, Platform& p, TableAim& aim, std::int32_t cx, std::i
 
 std::optional<Point> ChosenContact(const AimState& s, const TableAim& aim) {
     if (aim.noShot) return std::nullopt;
-    if (aim.bankChosen) return Point{aim.BankX, aim.BankY};
+    if (aim.routeChosen) return Point{aim.RouteX, aim.RouteY};
     const int n = s.BestPocket;
     if (n < 0 || n >= kTargets) return std::nullopt;
     return Point{s.GhostX[n], s.GhostY[n]};
@@ -261,7 +262,7 @@ void RedrawTableAimForKey(AimState& s, Platform& p, const TableAim& aim) {
 void ForgetTableAim(Platform& p, TableAim& aim) {
     aim.shown = false;
     aim.noShot = false;
-    aim.bankChosen = false;
+    aim.routeChosen = false;
     if (p.notices) p.notices->Clear(NoticeReason::NoShot);
 }
 

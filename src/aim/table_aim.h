@@ -1,7 +1,7 @@
 #pragma once
 // Choosing the pocket from the whole table: when an aim starts, one copy of the table is mapped, the
 // shot is advised from every ball on it, and the aim shows only the open pockets, the cue ball's path,
-// the cut and its margin, or the best bank. The map and the advice stay with the aim, so every redraw
+// the cut and its margin, or the best route off the cushions. The map and the advice stay with the aim, so every redraw
 // of it (the tracker's re-aim, a fine-tuning key, the guide lines and back) draws the same advice.
 #include <cstdint>
 #include <optional>
@@ -19,11 +19,11 @@ struct TableAim {
     ShotAdvice advice;  // for the shown aim's object ball
     // The shown aim carries this advice; false: the aim shown (if any) is the nearest-pocket one.
     bool shown = false;
-    bool noShot = false;      // neither a pocket nor a bank is open: only the object ball is shown
-    bool bankChosen = false;  // the chosen contact point is the bank's, kept here and not in the pocket tables
-    std::int16_t BankX = 0;   // the bank's contact point, window-relative
-    std::int16_t BankY = 0;
-    std::int16_t BankPocket = 0;
+    bool noShot = false;       // no pocket is open and no route was found: only the object ball is shown
+    bool routeChosen = false;  // the chosen point is the route's, kept here and not in the pocket tables
+    std::int16_t RouteX = 0;   // the route's contact point, window-relative
+    std::int16_t RouteY = 0;
+    std::int16_t RoutePocket = 0;  // 0 for the way out
     // The last aim found the cursor on the map's cue ball in the automatic mode: while the cursor rests
     // there, each tick's aim reuses the map instead of copying the table again.
     bool restingOnCue = false;

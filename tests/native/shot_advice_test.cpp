@@ -312,28 +312,30 @@ TEST(AdviseShot, TheOneCushionBankWhenNoPocketIsOpen) {
     const ShotAdvice a = AdviseShot(Map({cue, object}, 0), object, pockets, kR, c);
     EXPECT_EQ(a.chosen, 0);
     for (int p = 1; p <= 6; ++p) EXPECT_EQ(a.pockets[p].block, ShotBlock::Cut) << p;
-    ASSERT_TRUE(a.bank.open);
-    EXPECT_EQ(a.bank.pocket, 5);
-    EXPECT_EQ(a.bank.cushion, 1);
-    EXPECT_NEAR(a.bank.bounce.x, 415.849057, 1e-6);
-    EXPECT_NEAR(a.bank.bounce.y, 60.0, 1e-9);
-    EXPECT_NEAR(a.bank.contact.x, 397.750220, 1e-6);
-    EXPECT_NEAR(a.bank.contact.y, 219.873059, 1e-6);
-    EXPECT_NEAR(a.bank.cutDegrees, 7.174402, 1e-6);
-    EXPECT_NEAR(a.bank.marginDegrees, 0.118155, 2e-6);
+    ASSERT_TRUE(a.route.Open());
+    EXPECT_EQ(a.route.pocket, 5);
+    EXPECT_EQ(a.route.kind, RouteKind::Bank);
+    EXPECT_EQ(a.route.cushions, 1);
+    EXPECT_EQ(a.route.cushion[0], 1);
+    EXPECT_NEAR(a.route.bounces[0].x, 415.849057, 1e-6);
+    EXPECT_NEAR(a.route.bounces[0].y, 60.0, 1e-9);
+    EXPECT_NEAR(a.route.contact.x, 397.750220, 1e-6);
+    EXPECT_NEAR(a.route.contact.y, 219.873059, 1e-6);
+    EXPECT_NEAR(a.route.cutDegrees, 7.174402, 1e-6);
+    EXPECT_NEAR(a.route.marginDegrees, 0.118155, 2e-6);
     EXPECT_TRUE(a.stunPath);
 
     // A ball on the second leg closes it; so does the cue ball itself, standing at the contact point,
     // when the pocket lies behind it (pocket 5 moved to (404, 450): the way back passes the contact point).
-    EXPECT_FALSE(AdviseShot(Map({cue, object, {440, 260}}, 0), object, pockets, kR, c).bank.open);
+    EXPECT_FALSE(AdviseShot(Map({cue, object, {440, 260}}, 0), object, pockets, kR, c).route.Open());
     Vec2 behind[7];
     std::copy(std::begin(pockets), std::end(pockets), behind);
     behind[5] = {404, 450};
     const ShotAdvice d = AdviseShot(Map({cue, object}, 0), object, behind, kR, c);
-    EXPECT_FALSE(d.bank.open);
+    EXPECT_FALSE(d.route.Open());
     // The same bounce in a pocket's mouth: no bank.
     c.straightFrom[1] = 420;
-    EXPECT_FALSE(AdviseShot(Map({cue, object}, 0), object, pockets, kR, c).bank.open);
+    EXPECT_FALSE(AdviseShot(Map({cue, object}, 0), object, pockets, kR, c).route.Open());
 }
 
 TEST(MeasureCushions, WhereTheClothEndsOnEveryStandInTable) {

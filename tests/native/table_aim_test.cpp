@@ -211,15 +211,22 @@ TEST_F(TableAimTest, EveryRedrawDrawsTheAdviceAgainAndTheCursorChoosesOnlyAmongT
 TEST_F(TableAimTest, ABankIsKeptOutsideThePocketTablesAndChosenByItsOwnPoint) {
     ShotAdvice a = Advice();
     a.chosen = 0;
-    a.bank = BankShot{true, 4, 3, {180, 380}, {310.4, 214.6}, 20.0, 0.8};
+    a.route.kind = RouteKind::Bank;
+    a.route.pocket = 4;
+    a.route.cushions = 1;
+    a.route.cushion[0] = 3;
+    a.route.bounces[0] = {180, 380};
+    a.route.contact = {310.4, 214.6};
+    a.route.cutDegrees = 20.0;
+    a.route.marginDegrees = 0.8;
     Show(a);
     const std::vector<std::int16_t> ghostsX(std::begin(s.GhostX), std::end(s.GhostX));
 
     const auto& d = w.overlay.drawings;
-    EXPECT_TRUE(table.bankChosen);
-    EXPECT_EQ(table.BankX, 310);
-    EXPECT_EQ(table.BankY, 215);
-    EXPECT_EQ(table.BankPocket, 4);
+    EXPECT_TRUE(table.routeChosen);
+    EXPECT_EQ(table.RouteX, 310);
+    EXPECT_EQ(table.RouteY, 215);
+    EXPECT_EQ(table.RoutePocket, 4);
     EXPECT_TRUE(HasLine(d, 300, 200, 180, 380, kCyan));
     EXPECT_TRUE(HasLine(d, 180, 380, s.PocketX[4], s.PocketY[4], kCyan));
     EXPECT_TRUE(HasCircleAt(d, 310, 215, kRed));
@@ -231,7 +238,7 @@ TEST_F(TableAimTest, ABankIsKeptOutsideThePocketTablesAndChosenByItsOwnPoint) {
     // Re-aims keep it chosen and drawn; a fine-tuning key moves the cursor from its point.
     Tick();
     Tick();
-    EXPECT_TRUE(table.bankChosen);
+    EXPECT_TRUE(table.routeChosen);
     EXPECT_TRUE(HasLine(w.overlay.drawings, 180, 380, s.PocketX[4], s.PocketY[4], kCyan));
     w.options.fineTune = FineTuneMode::AimPoint;
     OnHotkey(s, w.platform, F6);
@@ -380,14 +387,14 @@ TEST(TableAimOnTheStandin, WithNoPocketOpenTheBankIsShownAndChosen) {
     on.w.options.wholeTable = true;
     on.RestOn(402, 303);
     ASSERT_EQ(on.w.state.AimShown, kTrue);
-    ASSERT_TRUE(on.table.bankChosen);
-    EXPECT_EQ(on.table.BankPocket, 5);
+    ASSERT_TRUE(on.table.routeChosen);
+    EXPECT_EQ(on.table.RoutePocket, 5);
     // Aimed at the bottom middle pocket mirrored across the top cushion line (y = 118).
     const double mx = 512, my = 2 * 118 - 530, dx = 400 - mx, dy = 300 - my, len = std::hypot(dx, dy);
-    EXPECT_NEAR(on.table.BankX, 400 + 32 * dx / len, 1.0);
-    EXPECT_NEAR(on.table.BankY, 300 + 32 * dy / len, 1.0);
-    EXPECT_EQ(on.w.cursor.position, (Point{on.table.BankX + 100, on.table.BankY + 50}));
-    EXPECT_TRUE(HasLine(on.w.overlay.drawings, 300, 450, on.table.BankX, on.table.BankY, kWhite));
+    EXPECT_NEAR(on.table.RouteX, 400 + 32 * dx / len, 1.0);
+    EXPECT_NEAR(on.table.RouteY, 300 + 32 * dy / len, 1.0);
+    EXPECT_EQ(on.w.cursor.position, (Point{on.table.RouteX + 100, on.table.RouteY + 50}));
+    EXPECT_TRUE(HasLine(on.w.overlay.drawings, 300, 450, on.table.RouteX, on.table.RouteY, kWhite));
 }
 
 // Two balls a little closer than touching, one down and right of the other: on the row through where
