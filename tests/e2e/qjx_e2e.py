@@ -176,6 +176,23 @@ def wait_started(timeout=10.0):
     return wait_until(lambda: (t := status_text()) and t != "状态：", timeout=timeout, what="QJX's first tick")
 
 
+def tracker_ticks():
+    """How many tracker ticks (the half-second ones that follow the cursor) the running QJX has run since it
+    started, or None while it does not answer (a busy program may not look at its messages for a while)."""
+    rc, out = probe("live-objects")
+    if rc != 0:
+        return None
+    return int(dict(line.split() for line in out.splitlines() if line.strip())["tracker"])
+
+
+def wait_tracker_ticks(count, timeout=None, what="tracker ticks"):
+    """Waits until QJX has run `count` more tracker ticks than now; returns the count it reached. A loaded
+    machine stretches the time between ticks, so the ticks are counted, not timed."""
+    start = wait_until(tracker_ticks, timeout=30, what="QJX to tell its tracker ticks")
+    return wait_until(lambda: (n := tracker_ticks()) is not None and n >= start + count and n,
+                      timeout=timeout or 10 + count * 2.0, interval=0.2, what=f"{count} {what}")
+
+
 NOTICE_AT = (108, 86)  # the notice line's place on the main page, under the status line
 
 
