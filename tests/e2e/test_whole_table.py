@@ -63,7 +63,9 @@ def away_from(points, circles=(), segments=(), label=None, slack=2.5):
     return keep
 
 
-class WholeTable(E2ETestCase):
+class WholeTableCase(E2ETestCase):
+    """The stand-in's 8/9-ball table in the enlarged window at AT, with a scene's balls, and QJX beside it."""
+
     def start(self, scene, whole_table, trigger_mode=0):
         set_options(trigger_mode=trigger_mode)
         reg_set("xdfs", "1" if whole_table else "0")
@@ -83,6 +85,8 @@ class WholeTable(E2ETestCase):
     def rest_on(self, ball):
         move(*self.screen((ball[0] + 2, ball[1] + 3)))
 
+
+class WholeTable(WholeTableCase):
     def test_the_blocked_nearest_pocket_gives_way_to_the_open_one_with_the_largest_margin(self):
         s = NEAREST_BLOCKED
         self.start(s, whole_table=True)
