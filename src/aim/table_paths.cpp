@@ -280,24 +280,49 @@ bool OnCloth(const TableGeometry& table, Vec2 point) {
            point.y <= c.bottom + kOnLine;
 }
 
-TracedPath TracePath(const TableGeometry& table, Vec2 from, Vec2 dir, const std::vector<Vec2>& balls, int bounces,
-                     double reach) {
-    TracedPath path;
-    path.points.push_back(from);
+namespace {
+
+// Follows the centre off the cushions, telling `bounced` of each bounce; returns what ended the path.
+template <typename Bounced>
+PathEvent Walk(const TableGeometry& table, Vec2 from, Vec2 dir, const std::vector<Vec2>& balls, int bounces,
+               double reach, Bounced bounced) {
     // Without cushions nothing turns the ball: it ends within the reach.
-    double left = table.cushions.measured ? -1.0 : reach;
-    for (;;) {
-        PathEvent event = FirstEvent(table, from, dir, balls, left);
-        path.points.push_back(event.at);
-        path.end = event;
-        if (event.kind != PathEvent::Kind::Cushion || path.cushions >= bounces) return path;
-        ++path.cushions;
+    const double left = table.cushions.measured ? -1.0 : reach;
+    for (int made = 0;; ++made) {
+        const PathEvent event = FirstEvent(table, from, dir, balls, left);
+        if (event.kind != PathEvent::Kind::Cushion || made >= bounces) return event;
+        bounced(event);
         if (event.index == 0 || event.index == 2)
             dir.x = -dir.x;
         else
             dir.y = -dir.y;
         from = event.at;
     }
+}
+
+}  // namespace
+
+TracedPath TracePath(const TableGeometry& table, Vec2 from, Vec2 dir, const std::vector<Vec2>& balls, int bounces,
+                     double reach) {
+    TracedPath path;
+    path.points.push_back(from);
+    path.end = Walk(table, from, dir, balls, bounces, reach, [&](const PathEvent& e) {
+        path.points.push_back(e.at);
+        ++path.cushions;
+    });
+    path.points.push_back(path.end.at);
+    return path;
+}
+
+FollowedPath FollowPath(const TableGeometry& table, Vec2 from, Vec2 dir, const std::vector<Vec2>& balls, int bounces,
+                        double reach) {
+    FollowedPath path;
+    path.end = Walk(table, from, dir, balls, std::min(bounces, kMaxFollowedBounces), reach, [&](const PathEvent& e) {
+        path.cushion[path.cushions] = e.index;
+        path.bounces[path.cushions] = e.at;
+        ++path.cushions;
+    });
+    return path;
 }
 
 }  // namespace qjx

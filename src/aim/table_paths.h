@@ -95,4 +95,16 @@ struct TracedPath {
 TracedPath TracePath(const TableGeometry& table, Vec2 from, Vec2 dir, const std::vector<Vec2>& balls, int bounces,
                      double reach);
 
+// The same for at most kMaxFollowedBounces bounces, kept in place: the advice follows thousands of paths an
+// aim, and a list built for each would cost more than the path itself.
+inline constexpr int kMaxFollowedBounces = 3;
+struct FollowedPath {
+    PathEvent end;
+    int cushions = 0;                      // bounces made
+    int cushion[kMaxFollowedBounces] = {};  // off which, 0..3
+    Vec2 bounces[kMaxFollowedBounces];     // where
+};
+FollowedPath FollowPath(const TableGeometry& table, Vec2 from, Vec2 dir, const std::vector<Vec2>& balls, int bounces,
+                        double reach = -1.0);
+
 }  // namespace qjx

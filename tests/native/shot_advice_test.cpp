@@ -1,9 +1,11 @@
-// Which pockets are open, how much room each shot leaves, the stun path and the one-cushion bank, on
-// hand-built tables; the cushion lines measured from the stand-in's bare tables.
+// Which pockets are open, how much room each shot leaves, the stun path, the routes off the cushions
+// (banks, kicks, the way out), on hand-built tables; the cushion lines measured from the stand-in's bare
+// tables.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "aim/shot_advice.h"
 #include "core/display_scale.h"
@@ -327,15 +329,276 @@ TEST(AdviseShot, TheOneCushionBankWhenNoPocketIsOpen) {
 
     // A ball on the second leg closes it; so does the cue ball itself, standing at the contact point,
     // when the pocket lies behind it (pocket 5 moved to (404, 450): the way back passes the contact point).
-    EXPECT_FALSE(AdviseShot(Map({cue, object, {440, 260}}, 0), object, pockets, kR, c).route.Open());
+    // Nothing else pots either: only the way out is left, the straight hit.
+    EXPECT_EQ(AdviseShot(Map({cue, object, {440, 260}}, 0), object, pockets, kR, c).route.kind, RouteKind::WayOut);
     Vec2 behind[7];
     std::copy(std::begin(pockets), std::end(pockets), behind);
     behind[5] = {404, 450};
     const ShotAdvice d = AdviseShot(Map({cue, object}, 0), object, behind, kR, c);
-    EXPECT_FALSE(d.route.Open());
+    EXPECT_EQ(d.route.kind, RouteKind::WayOut);
     // The same bounce in a pocket's mouth: no bank.
     c.straightFrom[1] = 420;
-    EXPECT_FALSE(AdviseShot(Map({cue, object}, 0), object, pockets, kR, c).route.Open());
+    EXPECT_EQ(AdviseShot(Map({cue, object}, 0), object, pockets, kR, c).route.kind, RouteKind::WayOut);
+}
+
+// ---- routes off the cushions ---------------------------------------------------------------------
+
+TableGeometry Geometry(const Vec2 pockets[7], const CushionLines& c) {
+    TableGeometry t;
+    t.radius = kR;
+    for (int p = 1; p <= 6; ++p) t.pockets[p] = pockets[p];
+    t.cushions = c;
+    return t;
+}
+
+// The same table with no mouth at all: every cushion straight from end to end, so nothing ever drops and
+// only the way out is left.
+CushionLines NoMouths() {
+    CushionLines c = Cushions();
+    c.straightFrom[0] = c.straightFrom[3] = 60, c.straightTo[0] = c.straightTo[3] = 440;
+    c.straightFrom[1] = c.straightFrom[4] = 50, c.straightTo[1] = c.straightTo[4] = 750;
+    c.straightFrom[2] = c.straightFrom[5] = 1, c.straightTo[2] = c.straightTo[5] = 0;
+    return c;
+}
+
+Vec2 Toward(Vec2 from, Vec2 to) { return (to - from) * (1.0 / Length(to - from)); }
+
+Vec2 Turned(Vec2 dir, double degrees) {
+    const double a = degrees * std::acos(-1.0) / 180.0;
+    return {dir.x * std::cos(a) - dir.y * std::sin(a), dir.x * std::sin(a) + dir.y * std::cos(a)};
+}
+
+// The shot played for real, off the route's cushions, with no other ball in the way: the cue ball leaves
+// along `first`, bounces `cueBounces` times, hits the object ball, which leaves along the line of centres,
+// bounces `objectBounces` times and drops into `pocket`, or not.
+bool Pots(const TableGeometry& t, Vec2 cue, Vec2 object, Vec2 first, int cueBounces, int objectBounces, int pocket) {
+    const FollowedPath cuePath = FollowPath(t, cue, first, {object}, cueBounces);
+    if (cuePath.end.kind != PathEvent::Kind::Ball || cuePath.cushions != cueBounces) return false;
+    const FollowedPath ball = FollowPath(t, object, Toward(cuePath.end.at, object), {}, objectBounces);
+    return ball.cushions == objectBounces && ball.end.kind == PathEvent::Kind::Pocket && ball.end.index == pocket;
+}
+
+// The route's margin is what the table says: strayed by a little less either way the shot still pots,
+// strayed by a little more one way it does not.
+void ExpectMarginHolds(const TableGeometry& t, const ShotAdvice& a) {
+    const RouteShot& r = a.route;
+    ASSERT_GT(r.marginDegrees, 0.0);
+    const int cueBounces = r.kind == RouteKind::Kick ? r.cushions : 0;
+    const int objectBounces = r.kind == RouteKind::Bank ? r.cushions : 0;
+    const Vec2 first = Toward(a.cue, r.CueBounces() ? r.bounces[0] : r.contact);
+    for (const double way : {-1.0, 1.0})
+        EXPECT_TRUE(Pots(t, a.cue, a.object, Turned(first, way * 0.97 * r.marginDegrees), cueBounces, objectBounces,
+                         r.pocket))
+            << way;
+    EXPECT_FALSE(Pots(t, a.cue, a.object, Turned(first, -1.03 * r.marginDegrees), cueBounces, objectBounces, r.pocket) &&
+                 Pots(t, a.cue, a.object, Turned(first, 1.03 * r.marginDegrees), cueBounces, objectBounces, r.pocket));
+}
+
+// The cue ball below the object ball and a ball between them: the straight cue path to every pocket is
+// blocked. The object ball's paths to the corner pockets are blocked by balls on them, to the bottom middle
+// pocket by the ball between: only pocket 2, straight up, is left, and only by a kick.
+const std::initializer_list<Vec2> kKickTable = {{400, 400},   {400, 200},   {400, 310},  {307.7, 161.5},
+                                                 {492.3, 161.5}, {252.1, 302.7}, {547.9, 302.7}};
+
+TEST(AdviseShot, AKickOffOneCushionWhenTheCueBallsWayIsBlocked) {
+    // Off the left cushion onto (400, 220): mirrored across x = 50 the contact point lies at (-300, 220),
+    // the path from (400, 400) meets the line half-way, at (50, 310), and arrives at a cut of
+    // acos(90 / |(350, -90)|) = 75.579°. The right cushion gives the same mirrored: the left one is found
+    // first. A two-cushion kick with a larger margin exists (next test) but one cushion comes first.
+    const Vec2 object{400, 200};
+    const ShotAdvice a = AdviseShot(Map(kKickTable, 0), object, kPockets, kR, Cushions());
+    EXPECT_EQ(a.chosen, 0);
+    EXPECT_EQ(a.pockets[2].block, ShotBlock::CuePath);
+    ASSERT_EQ(a.route.kind, RouteKind::Kick);
+    EXPECT_EQ(a.route.pocket, 2);
+    EXPECT_EQ(a.route.cushions, 1);
+    EXPECT_EQ(a.route.cushion[0], 0);
+    EXPECT_NEAR(a.route.bounces[0].x, 50.0, 1e-9);
+    EXPECT_NEAR(a.route.bounces[0].y, 310.0, 1e-9);
+    EXPECT_NEAR(a.route.contact.x, 400.0, 1e-9);
+    EXPECT_NEAR(a.route.contact.y, 220.0, 1e-9);
+    EXPECT_NEAR(a.route.cutDegrees, 75.579226, 1e-5);
+    EXPECT_LT(a.route.marginDegrees, 0.031424);
+    ExpectMarginHolds(Geometry(kPockets, Cushions()), a);
+    // The stun path leaves from the contact point across the object ball's path, the way the last leg ran.
+    ASSERT_TRUE(a.stunPath);
+    EXPECT_NEAR(a.stunEnd.x, 750.0, 1e-9);
+    EXPECT_NEAR(a.stunEnd.y, 220.0, 1e-9);
+}
+
+TEST(AdviseShot, AKickOffTwoCushionsWhenNoneOffOneIsClearAndEachLegCounts) {
+    // Balls on the first legs of both one-cushion kicks. Off the bottom and then the left cushion: the
+    // contact point mirrored across x = 50 and y = 440 lies at (-300, 660); the path from (400, 400) meets
+    // the bottom at x = 400 - 700 * 40 / 260 = 292.308, the left at y = 350, and comes in at
+    // acos(130 / |(350, -130)|) = 69.624°.
+    struct Case {
+        const char* what;
+        std::initializer_list<Vec2> more;
+        bool straightShorter;  // the bottom's left straight part ends at 280, before the first bounce
+        int second;            // the second cushion of the kick chosen
+        Vec2 first, then;
+    };
+    const Vec2 left[2] = {{292.307692, 440}, {50, 350}}, right[2] = {{507.692308, 440}, {750, 350}};
+    const Case cases[] = {
+        {"both ways clear: the left one is found first", {}, false, 0, left[0], left[1]},
+        {"a ball on the left one's first leg", {{346, 420}}, false, 2, right[0], right[1]},
+        {"a ball on its second leg", {{171.2, 395}}, false, 2, right[0], right[1]},
+        {"its first bounce in a pocket's mouth", {}, true, 2, right[0], right[1]},
+    };
+    for (const Case& c : cases) {
+        BallMap map = Map(kKickTable, 0);
+        for (const Vec2 b : {Vec2{225, 355}, Vec2{575, 355}}) map.balls.push_back({b.x, b.y, kR, 0.0});
+        for (const Vec2 b : c.more) map.balls.push_back({b.x, b.y, kR, 0.0});
+        CushionLines lines = Cushions();
+        if (c.straightShorter) lines.straightTo[4] = 280;
+        const ShotAdvice a = AdviseShot(map, {400, 200}, kPockets, kR, lines);
+        ASSERT_EQ(a.route.kind, RouteKind::Kick) << c.what;
+        EXPECT_EQ(a.route.pocket, 2) << c.what;
+        EXPECT_EQ(a.route.cushions, 2) << c.what;
+        EXPECT_EQ(a.route.cushion[0], 3) << c.what;
+        EXPECT_EQ(a.route.cushion[1], c.second) << c.what;
+        EXPECT_NEAR(a.route.bounces[0].x, c.first.x, 1e-6) << c.what;
+        EXPECT_NEAR(a.route.bounces[0].y, c.first.y, 1e-9) << c.what;
+        EXPECT_NEAR(a.route.bounces[1].x, c.then.x, 1e-9) << c.what;
+        EXPECT_NEAR(a.route.bounces[1].y, c.then.y, 1e-6) << c.what;
+        EXPECT_NEAR(a.route.cutDegrees, 69.623565, 1e-5) << c.what;
+        EXPECT_NEAR(a.route.marginDegrees, 0.031424, 1e-6) << c.what;
+        ExpectMarginHolds(Geometry(kPockets, lines), a);
+    }
+}
+
+TEST(AdviseShot, BanksAndKicksOffOneCushionThenOffTwoEachByItsMargin) {
+    // One pocket, at (40, 450) beyond the bottom left mouth (the left cushion straight from 60 to 400, the
+    // bottom from 90); the others out of reach. Pockets 1's direct cut is more than 90° from below.
+    Vec2 pockets[7] = {{}, {40, 450}};
+    for (int p = 2; p <= 6; ++p) pockets[p] = {-1000, -1000};
+    CushionLines lines = NoMouths();
+    lines.straightTo[0] = 400;
+    lines.straightFrom[4] = 90;
+    const TableGeometry table = Geometry(pockets, lines);
+    const Vec2 cue{400, 400}, object{400, 200};
+    struct Case {
+        const char* what;
+        std::initializer_list<Vec2> more;
+        RouteKind kind;
+        int cushions, first, second;
+        Vec2 bounce, contact;
+        double cut;
+    };
+    const Case cases[] = {
+        // Off the top: the pocket mirrored to (40, -330), met at x = 400 - 360 * 140 / 530 = 304.906. The
+        // bank's margin (0.0765°) beats the kick off the right cushion (0.0222°).
+        {"a bank off the top", {}, RouteKind::Bank, 1, 1, -1, {304.905660, 60}, {411.237661, 216.544334}, 37.691422},
+        // A ball on its first leg: the kick off the right cushion onto (416.427, 188.592), met at
+        // y = 400 - 211.408 * 350 / 683.573 = 291.756.
+        {"a kick off the right", {{352.4, 130}}, RouteKind::Kick, 1, 2, -1, {750, 291.755798}, {416.427399, 188.592084}, 51.963056},
+        // A ball standing where the cue ball would strike for a kick: no kick at all. Off the top and
+        // the right cushion: the pocket mirrored to (1460, -330), met at (680, 60) and (750, 95).
+        {"a bank off two", {{352.4, 130}, {406.1, 173.8}}, RouteKind::Bank, 2, 1, 2, {680, 60}, {382.111456, 208.944272}, 68.783957},
+    };
+    for (const Case& c : cases) {
+        BallMap map = Map({cue, object}, 0);
+        for (const Vec2 b : c.more) map.balls.push_back({b.x, b.y, kR, 0.0});
+        const ShotAdvice a = AdviseShot(map, object, pockets, kR, lines);
+        EXPECT_EQ(a.chosen, 0) << c.what;
+        ASSERT_EQ(a.route.kind, c.kind) << c.what;
+        EXPECT_EQ(a.route.pocket, 1) << c.what;
+        EXPECT_EQ(a.route.cushions, c.cushions) << c.what;
+        EXPECT_EQ(a.route.cushion[0], c.first) << c.what;
+        if (c.cushions == 2) EXPECT_EQ(a.route.cushion[1], c.second) << c.what;
+        EXPECT_NEAR(a.route.bounces[0].x, c.bounce.x, 1e-5) << c.what;
+        EXPECT_NEAR(a.route.bounces[0].y, c.bounce.y, 1e-5) << c.what;
+        EXPECT_NEAR(a.route.contact.x, c.contact.x, 1e-5) << c.what;
+        EXPECT_NEAR(a.route.contact.y, c.contact.y, 1e-5) << c.what;
+        EXPECT_NEAR(a.route.cutDegrees, c.cut, 1e-5) << c.what;
+        ExpectMarginHolds(table, a);
+    }
+}
+
+// The widest run of first directions that touch the object ball before any other, found the slow way:
+// every direction round the cue ball, a thousandth of a degree apart, followed off up to two cushions.
+struct DirectionRun {
+    int cushions = -1;
+    int sequence = 0;  // the cushions met, as digits
+    double from = 0.0, width = 0.0;
+};
+DirectionRun WidestRun(const TableGeometry& t, Vec2 cue, Vec2 object, const std::vector<Vec2>& others) {
+    std::vector<Vec2> balls = others;
+    balls.push_back(object);
+    constexpr double kStep = 0.001;
+    DirectionRun best, run;
+    int last = -2;
+    for (int i = 0; i <= 360000; ++i) {
+        const double degrees = i * kStep;
+        const FollowedPath path = FollowPath(t, cue, Turned({1, 0}, degrees), balls, 2);
+        int key = -1, sequence = 0;
+        if (path.end.kind == PathEvent::Kind::Ball && path.end.index == int(balls.size()) - 1) {
+            for (int k = 0; k < path.cushions; ++k) sequence = sequence * 10 + path.cushion[k] + 1;
+            key = sequence;
+        }
+        if (key != last || key < 0) run = DirectionRun{key < 0 ? -1 : path.cushions, sequence, degrees, 0.0};
+        else run.width = degrees - run.from;
+        last = key;
+        if (key >= 0 && (run.width > best.width + kStep / 2 ||
+                         (run.width > best.width - kStep / 2 && run.cushions < best.cushions)))
+            best = run;
+    }
+    return best;
+}
+
+TEST(AdviseShot, TheWayOutIsTheWidestRangeOfDirectionsThatTouchTheObjectBallFirst) {
+    const Vec2 cue{400, 400}, object{400, 200};
+    struct Case {
+        const char* what;
+        std::vector<Vec2> others;
+        int cushions;
+    };
+    const std::vector<Vec2> wall = {{360, 300}, {400, 300}, {440, 300}};
+    std::vector<Vec2> walled = wall;
+    walled.insert(walled.end(), {{225, 250}, {575, 250}});
+    const Case cases[] = {
+        {"nothing in the way: the straight hit, the whole ball wide", {{200, 300}}, 0},
+        // The wall covers the straight hit and those off the top and the bottom: off the left cushion,
+        // the whole ball as seen from (-300, 400), 2 asin(20 / |(700, -200)|) = 3.148°.
+        {"snookered: off one cushion", wall, 1},
+        {"snookered off one cushion too: off two", walled, 2},
+    };
+    for (const Case& c : cases) {
+        BallMap map = Map({cue, object}, 0);
+        for (const Vec2 b : c.others) map.balls.push_back({b.x, b.y, kR, 0.0});
+        const ShotAdvice a = AdviseShot(map, object, kPockets, kR, NoMouths());
+        ASSERT_EQ(a.route.kind, RouteKind::WayOut) << c.what;
+        EXPECT_EQ(a.route.pocket, 0) << c.what;
+        EXPECT_EQ(a.route.cushions, c.cushions) << c.what;
+        EXPECT_FALSE(a.stunPath) << c.what;
+
+        const TableGeometry table = Geometry(kPockets, NoMouths());
+        const DirectionRun run = WidestRun(table, cue, object, c.others);
+        EXPECT_EQ(run.cushions, c.cushions) << c.what;
+        EXPECT_NEAR(a.route.marginDegrees, run.width, 0.003) << c.what;
+        // Aimed along the middle of that range, at the first bounce: the path meets the object ball there.
+        const Vec2 first = Toward(cue, a.route.cushions > 0 ? a.route.bounces[0] : a.route.contact);
+        const double middle = std::atan2(first.y, first.x) * 180.0 / std::acos(-1.0);
+        EXPECT_NEAR(std::remainder(middle - (run.from + run.width / 2), 360.0), 0.0, 0.003) << c.what;
+        EXPECT_NEAR(Length(a.route.contact - object), 2 * kR, 1e-6) << c.what;
+    }
+    // Each edge of the range is found to 2^-14 of the step between the directions first tried.
+    EXPECT_NEAR(AdviseShot(Map({cue, object, wall[0], wall[1], wall[2]}, 0), object, kPockets, kR, NoMouths())
+                    .route.marginDegrees,
+                2 * std::asin(20 / std::hypot(700, 200)) * 180 / std::acos(-1.0), 3e-5);
+}
+
+TEST(AdviseShot, NoWayOutWhenTheCueBallCannotReachTheObjectBall) {
+    // The cue ball shut in by eight touching balls: no path leaves it.
+    const Vec2 cue{400, 400}, object{400, 200};
+    BallMap map = Map({cue, object}, 0);
+    for (int i = 0; i < 8; ++i) {
+        const double a = i * std::acos(-1.0) / 4;
+        map.balls.push_back({cue.x + 20.5 * std::cos(a), cue.y + 20.5 * std::sin(a), kR, 0.0});
+    }
+    const ShotAdvice a = AdviseShot(map, object, kPockets, kR, NoMouths());
+    EXPECT_TRUE(a.given);
+    EXPECT_FALSE(a.route.Open());
 }
 
 TEST(MeasureCushions, WhereTheClothEndsOnEveryStandInTable) {
