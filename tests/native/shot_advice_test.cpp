@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "aim/shot_advice.h"
+#include "cushion_lines.h"
 #include "core/display_scale.h"
 #include "standin/render/table_render.h"
 
@@ -21,18 +22,7 @@ constexpr double kR = 10.0;
 const Vec2 kPockets[7] = {{}, {40, 50}, {400, 45}, {760, 50}, {40, 450}, {400, 455}, {760, 450}};
 
 CushionLines Cushions() {
-    CushionLines c;
-    c.measured = true;
-    c.left = 50;
-    c.top = 60;
-    c.right = 750;
-    c.bottom = 440;
-    const double from[6] = {80, 80, 430, 80, 80, 430}, to[6] = {420, 370, 720, 420, 370, 720};
-    for (int i = 0; i < 6; ++i) {
-        c.straightFrom[i] = from[i];
-        c.straightTo[i] = to[i];
-    }
-    return c;
+    return fake::Lines(50, 60, 750, 440, {80, 80, 430, 80, 80, 430}, {420, 370, 720, 420, 370, 720});
 }
 
 BallMap Map(std::initializer_list<Vec2> balls, int cue) {
@@ -343,13 +333,7 @@ TEST(AdviseShot, TheOneCushionBankWhenNoPocketIsOpen) {
 
 // ---- routes off the cushions ---------------------------------------------------------------------
 
-TableGeometry Geometry(const Vec2 pockets[7], const CushionLines& c) {
-    TableGeometry t;
-    t.radius = kR;
-    for (int p = 1; p <= 6; ++p) t.pockets[p] = pockets[p];
-    t.cushions = c;
-    return t;
-}
+TableGeometry Geometry(const Vec2 (&pockets)[7], const CushionLines& c) { return fake::Geometry(kR, pockets, c); }
 
 // The same table with no mouth at all: every cushion straight from end to end, so nothing ever drops and
 // only the way out is left.

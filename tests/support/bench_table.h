@@ -4,27 +4,14 @@
 #include <cmath>
 
 #include "aim/ball_map.h"
-#include "aim/table_paths.h"
+#include "cushion_lines.h"
 
 namespace qjx::bench {
 
 inline TableGeometry Table() {
-    TableGeometry t;
-    t.radius = 16.0;
     const Vec2 pockets[7] = {{}, {72, 95}, {512, 83}, {952, 95}, {72, 520}, {512, 530}, {952, 520}};
-    for (int i = 0; i < 7; ++i) t.pockets[i] = pockets[i];
-    CushionLines& c = t.cushions;
-    c.measured = true;
-    c.left = 95;
-    c.top = 118;
-    c.right = 929;
-    c.bottom = 497;
-    const double from[6] = {122, 99, 533, 122, 99, 534}, to[6] = {493, 491, 925, 493, 490, 925};
-    for (int i = 0; i < 6; ++i) {
-        c.straightFrom[i] = from[i];
-        c.straightTo[i] = to[i];
-    }
-    return t;
+    return fake::Geometry(16.0, pockets,
+                          fake::Lines(95, 118, 929, 497, {122, 99, 533, 122, 99, 534}, {493, 491, 925, 493, 490, 925}));
 }
 
 // The cue ball (index 0) and 15 others: a rack of ten at the right and five about the table.
