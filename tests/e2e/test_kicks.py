@@ -12,7 +12,7 @@ import math
 import unittest
 
 import aim_model as model
-from qjx_e2e import (cursor, key, move, notice_text, pixel_list, screen_pixels, tracker_ticks, wait_cursor,
+from qjx_e2e import (cursor, key, move, notice_text, pixel_list, pixels, tracker_ticks, wait_cursor,
                      wait_pixels, wait_tracker_ticks, wait_until)
 from test_whole_table import AT, R, TABLE, WHITE, WholeTableCase, away_from, bank_geometry
 
@@ -321,6 +321,11 @@ class Kicks(WholeTableCase):
         wait_pixels(AT, {p: model.CYAN for p in away_from(model.line_pixels(s["ball"], pocket, count=6),
                                                          circles=[s["ball"]] + TABLE.pockets())},
                     what="the object ball's path")
+        # The stun path after the hit, dotted: across the object ball's path, to the right from the contact
+        # point (the cue ball arrives moving right), beyond the label.
+        row = (round(contact[0]) + 120, round(contact[1]))
+        wait_until(lambda: sum(v == WHITE for v in pixels(row[0] + AT[0], row[1] + AT[1], 250, 1)[0]) >= 20,
+                   what="the stun path")
         # The tracker keeps the aim with the cursor on the bounce, far from the object ball.
         self.hold_for_ticks(4, self.screen(landed), marks, WHITE, "the kick across tracker ticks")
 
