@@ -476,6 +476,12 @@ TEST_F(TableAimTest, F4BringsTheRouteBackWithTheCursorWhereTheAdvicePutsIt) {
         EXPECT_EQ(w.overlay.drawings, shown);
         EXPECT_EQ(w.cursor.position, Screen(c.aimedAt.x, c.aimedAt.y));
     }
+
+    // Nothing pots and no way out: the advice puts the cursor nowhere and draws no path after F4 either.
+    Show(Advice());
+    OnHotkey(s, w.platform, F4);
+    EXPECT_TRUE(w.overlay.drawings.empty());
+    EXPECT_TRUE(w.cursor.moves.empty());
 }
 
 // A left-button release clears in every mode; in the right-button and F2 modes the cursor left within reach
