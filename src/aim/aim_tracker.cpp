@@ -129,11 +129,11 @@ void TrackerTick(AimState& s, Platform& p) {
 
     // The advice kept with the aim, shown or cleared, is what a re-aim or a return to the ball shows.
     const bool advised = TableAimKept(p);
-    bool near = static_cast<float>(Distance(cx, cy, s.BallX, s.BallY)) < 3.0f * r;
+    bool inReach = static_cast<float>(Distance(cx, cy, s.BallX, s.BallY)) < 3.0f * r;
     // A kick or way out is aimed at its first bounce, on a cushion: the cursor there keeps the aim too.
     if (const auto bounce = advised ? RouteBounce(*p.tableAim) : std::nullopt)
-        near = near || static_cast<float>(Distance(cx, cy, bounce->x, bounce->y)) < 3.0f * r;
-    if (near) {
+        inReach = inReach || static_cast<float>(Distance(cx, cy, bounce->x, bounce->y)) < 3.0f * r;
+    if (inReach) {
         if (advised)
             ReAimTable(s, p, *p.tableAim, cx, cy);
         else
