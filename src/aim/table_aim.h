@@ -72,7 +72,8 @@ TableAimStart StartTableAim(AimState& state, Platform& platform, TableAim& aim, 
 // cursor. The state's ball and contact points are those of the new aim.
 void ShowTableAim(AimState& state, Platform& platform, TableAim& aim);
 
-// The tracker's re-aim of a shown advised aim: the cursor chooses among the contact points drawn.
+// The tracker's re-aim of the kept advised aim, shown or returned to after a clear (it is shown again): the
+// cursor chooses among the points drawn.
 void ReAimTable(AimState& state, Platform& platform, TableAim& aim, std::int32_t cursorX, std::int32_t cursorY);
 
 // The chosen point (window-relative), where the cursor goes: a contact point, or the first bounce of a
