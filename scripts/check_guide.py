@@ -33,7 +33,7 @@ SOURCES = ROOT / "src"
 
 # Texts the guide may describe before the program shows them (work in progress on another branch); empty
 # whenever the guide and the program are in step.
-PENDING = {"一库 28° ±0.3°", "二库 28° ±0.3°", "二库翻袋 28° ±0.3°", "解球"}
+PENDING = set()
 
 MARK = re.compile(r"「([^「」]*)」")
 

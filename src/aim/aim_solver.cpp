@@ -154,7 +154,8 @@ void ClearAim(AimState& state, Platform& platform) {
     state.PocketY[0] = state.Pocket0Y;
     platform.overlay.Clear();
     state.AimShown = kFalse;
-    if (platform.tableAim) ForgetTableAim(platform, *platform.tableAim);
+    // The advice stays for a return to the ball; only the next new aim drops it.
+    if (platform.tableAim) HideTableAim(platform, *platform.tableAim);
 }
 
 }  // namespace qjx

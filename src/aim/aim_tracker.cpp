@@ -127,9 +127,13 @@ void TrackerTick(AimState& s, Platform& p) {
         return;
     }
 
-    const float ballDistance = static_cast<float>(Distance(cx, cy, s.BallX, s.BallY));
-    const bool advised = TableAimShown(s, p);
-    if (ballDistance < 3.0f * r) {
+    // The advice kept with the aim, shown or cleared, is what a re-aim or a return to the ball shows.
+    const bool advised = TableAimKept(p);
+    bool inReach = static_cast<float>(Distance(cx, cy, s.BallX, s.BallY)) < 3.0f * r;
+    // A kick or way out is aimed at its first bounce, on a cushion: the cursor there keeps the aim too.
+    if (const auto bounce = advised ? RouteBounce(*p.tableAim) : std::nullopt)
+        inReach = inReach || static_cast<float>(Distance(cx, cy, bounce->x, bounce->y)) < 3.0f * r;
+    if (inReach) {
         if (advised)
             ReAimTable(s, p, *p.tableAim, cx, cy);
         else
@@ -138,16 +142,16 @@ void TrackerTick(AimState& s, Platform& p) {
         LeaveAim(s, p);
     }
 
-    // An advised aim's chosen contact point may be the route's, which the pocket tables do not hold.
-    if (advised && s.AimShown != 0) {
-        const auto contact = ChosenContact(s, *p.tableAim);
-        if (contact && Distance(cursor.x, cursor.y, std::int64_t{contact->x} + s.GameLeft,
-                                std::int64_t{contact->y} + s.GameTop) < r) {
+    // An advised aim's chosen point may be the route's, which the pocket tables do not hold.
+    if (advised) {
+        const auto point = s.AimShown != 0 ? ChosenContact(s, *p.tableAim) : std::nullopt;
+        if (point && Distance(cursor.x, cursor.y, std::int64_t{point->x} + s.GameLeft,
+                              std::int64_t{point->y} + s.GameTop) < r) {
             if (p.options.PlaceCursor())
-                PlaceCursor(s, p.cursor, Add16(contact->x, s.GameLeft, s.AimPointX),
-                            Add16(contact->y, s.GameTop, s.AimPointY));
-            s.Pocket0X = std::int16_t(contact->x);
-            s.Pocket0Y = std::int16_t(contact->y);
+                PlaceCursor(s, p.cursor, Add16(point->x, s.GameLeft, s.AimPointX), Add16(point->y, s.GameTop, s.AimPointY));
+            const Point contact = *ChosenShotContact(s, *p.tableAim);
+            s.Pocket0X = std::int16_t(contact.x);
+            s.Pocket0Y = std::int16_t(contact.y);
         }
         return;
     }

@@ -128,7 +128,7 @@ void Redraw(const AimState& s, Platform& p, LivePreview& lp, Point screenCursor)
                      double(std::int64_t(screenCursor.y) - s.GameTop - s.AimPointY)};
     std::optional<Vec2> aimLabel;
     if (TableAimShown(s, p))
-        if (const auto contact = ChosenContact(s, *p.tableAim)) aimLabel = Vec2{double(contact->x), double(contact->y)};
+        if (const auto contact = ChosenShotContact(s, *p.tableAim)) aimLabel = Vec2{double(contact->x), double(contact->y)};
     SetShapes(p, lp, PreviewShapes(PreviewShot(lp.table, lp.map, aimAt), lp.table, aimLabel));
 }
 

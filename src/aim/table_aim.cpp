@@ -18,6 +18,8 @@ namespace {
 
 // After the label, when the stun path runs into a pocket.
 constexpr wchar_t kCueBallDrops[] = L"母球落袋";
+// The way out's label: nothing pots, the cue ball only reaches the object ball first.
+constexpr wchar_t kWayOutLabel[] = L"解球";
 
 float F(double v) { return static_cast<float>(v); }
 
@@ -48,36 +50,80 @@ void DottedLine(Overlay& overlay, Vec2 a, Vec2 b, Colour colour) {
     for (const OverlayShape& d : dashes) overlay.Line(d.a, d.b, d.c, d.d, d.colour);
 }
 
+void Polyline(Overlay& overlay, const std::vector<Vec2>& points, Colour colour) {
+    for (std::size_t i = 1; i < points.size(); ++i)
+        overlay.Line(F(points[i - 1].x), F(points[i - 1].y), F(points[i].x), F(points[i].y), colour);
+}
+
+int Bounces(const RouteShot& route) { return std::clamp(route.cushions, 0, 2); }
+
+// The route's cushions before the cut and margin: a kick names them, a two-cushion bank says it is one; a
+// one-cushion bank reads as a pocket's shot.
+std::wstring RoutePrefix(const RouteShot& route) {
+    const bool two = Bounces(route) == 2;
+    if (route.kind == RouteKind::Kick) return two ? L"二库 " : L"一库 ";
+    if (route.kind == RouteKind::Bank && two) return L"二库翻袋 ";
+    return {};
+}
+
+// The advice is shown with a route: no pocket chosen, and a route ShowTableAim took.
+bool RouteShown(const TableAim& aim) { return !aim.noShot && (aim.advice.chosen < 1 || aim.advice.chosen > 6); }
+
+bool WayOutShown(const TableAim& aim) { return RouteShown(aim) && aim.advice.route.kind == RouteKind::WayOut; }
+
+// The notice follows the advice shown: nothing pots for this ball (with or without a way out).
+void TellNoShot(Platform& p, const TableAim& aim) {
+    if (!p.notices) return;
+    if (aim.noShot)
+        p.notices->Set(NoticeReason::NoShot, kNoShotText, kNoShotAdvice);
+    else if (WayOutShown(aim))
+        p.notices->Set(NoticeReason::NoShot, kNoShotText, kWayOutAdvice);
+    else
+        p.notices->Clear(NoticeReason::NoShot);
+}
+
 // The chosen path: the object ball's (a pocket's cyan line, or the bank's polyline), the cue ball's path
-// to the contact point, the stun path when it is the advised shot, and the cut and margin beside it.
+// to the contact point (off the cushions for a kick or the way out), the stun path when it is the advised
+// shot, and the label beside the contact point.
 void DrawChosen(const AimState& s, Overlay& overlay, const TableAim& aim) {
     if (aim.noShot) return;
     const ShotAdvice& a = aim.advice;
+    const double r = s.BallRadius;
     Vec2 contact;
-    double cut = 0.0, margin = 0.0;
+    std::wstring label;
     bool advised = false;
     if (aim.routeChosen) {
-        const RouteShot& bank = a.route;
-        overlay.Line(F(s.BallX), F(s.BallY), F(bank.bounces[0].x), F(bank.bounces[0].y), kAimCyan);
-        overlay.Line(F(bank.bounces[0].x), F(bank.bounces[0].y), s.PocketX[aim.RoutePocket],
-                     s.PocketY[aim.RoutePocket], kAimCyan);
+        const RouteShot& route = a.route;
         contact = {double(aim.RouteX), double(aim.RouteY)};
-        cut = bank.cutDegrees;
-        margin = bank.marginDegrees;
+        std::vector<Vec2> cuePath{a.cue};
+        if (route.kind != RouteKind::Bank)
+            for (int i = 0; i < Bounces(route); ++i) cuePath.push_back(route.bounces[i]);
+        cuePath.push_back(contact);
+        if (route.kind == RouteKind::WayOut) {
+            // Nothing pots: where the cue ball touches the object ball, without an object path or a cut.
+            Polyline(overlay, cuePath, kAimWhite);
+            overlay.Circle(F(contact.x), F(contact.y), F(r), kAimWhite);
+            overlay.Text(F(contact.x + r + 3.0), F(contact.y - 7.0), kWayOutLabel, kAimWhite);
+            return;
+        }
+        std::vector<Vec2> objectPath{{double(s.BallX), double(s.BallY)}};
+        if (route.kind == RouteKind::Bank)
+            for (int i = 0; i < Bounces(route); ++i) objectPath.push_back(route.bounces[i]);
+        objectPath.push_back({double(s.PocketX[aim.RoutePocket]), double(s.PocketY[aim.RoutePocket])});
+        Polyline(overlay, objectPath, kAimCyan);
+        Polyline(overlay, cuePath, kAimWhite);
+        label = RoutePrefix(route) + ShotLabel(route.cutDegrees, route.marginDegrees);
         advised = a.chosen == 0;
     } else {
         const int n = s.BestPocket;
         overlay.Line(s.PocketX[n], s.PocketY[n], s.GhostX[n], s.GhostY[n], kAimCyan);
         if (n < 1 || n > 6) return;  // the chained target: no advice for it
         contact = {double(s.GhostX[n]), double(s.GhostY[n])};
-        cut = a.pockets[n].cutDegrees;
-        margin = a.pockets[n].marginDegrees;
+        label = ShotLabel(a.pockets[n].cutDegrees, a.pockets[n].marginDegrees);
         advised = n == a.chosen;
+        overlay.Line(F(a.cue.x), F(a.cue.y), F(contact.x), F(contact.y), kAimWhite);
     }
-    overlay.Line(F(a.cue.x), F(a.cue.y), F(contact.x), F(contact.y), kAimWhite);
     if (advised && a.stunPath) DottedLine(overlay, contact, a.stunEnd, kAimWhite);
-    const double r = s.BallRadius;
-    std::wstring label = ShotLabel(cut, margin);
     if (advised && a.stunPath && a.stunPocket != 0) label += std::wstring(L" ") + kCueBallDrops;
     overlay.Text(F(contact.x + r + 3.0), F(contact.y - 7.0), label, kAimWhite);
 }
@@ -92,7 +138,12 @@ void DrawAdvised(const AimState& s, Overlay& overlay, const TableAim& aim, bool 
         for (int i = 1; i < kTargets; ++i) overlay.Circle(s.PocketX[i], s.PocketY[i], r, kAimRed);
     for (int i = 1; i < kTargets; ++i)
         if (aim.advice.pockets[i].open) overlay.Circle(s.GhostX[i], s.GhostY[i], r, kAimRed);
-    if (aim.advice.route.Open()) overlay.Circle(aim.RouteX, aim.RouteY, r, kAimRed);
+    // The way out's point is no pocket's contact point: white, and drawn with its path when that is chosen.
+    if (WayOutShown(aim)) {
+        if (!aim.routeChosen) overlay.Circle(aim.RouteX, aim.RouteY, r, kAimWhite);
+    } else if (RouteShown(aim)) {
+        overlay.Circle(aim.RouteX, aim.RouteY, r, kAimRed);
+    }
     overlay.Circle(s.GhostX[0], s.GhostY[0], r, kAimYellow);
     DrawChosen(s, overlay, aim);
 }
@@ -145,7 +196,12 @@ TableAim* TableAimInUse(const Platform& platform) {
 
 bool TableAimShown(const AimState& state, const Platform& platform) {
     const TableAim* aim = TableAimInUse(platform);
-    return aim && aim->shown && state.AimShown != 0;
+    return aim && aim->kept && aim->shown && state.AimShown != 0;
+}
+
+bool TableAimKept(const Platform& platform) {
+    const TableAim* aim = TableAimInUse(platform);
+    return aim && aim->kept;
 }
 
 TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball) {
@@ -190,29 +246,39 @@ TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball
 }
 
 void ShowTableAim(AimState& s, Platform& p, TableAim& aim) {
+    aim.kept = true;
     aim.shown = true;
+    aim.noShot = aim.routeChosen = aim.bounceChosen = false;
     const ShotAdvice& a = aim.advice;
+    const RouteShot& route = a.route;
     if (a.chosen >= 1 && a.chosen <= 6) {
         s.BestPocket = std::int16_t(a.chosen);
-    } else if (a.route.Open() && a.route.pocket >= 1 && a.route.pocket <= 6) {
+    } else if (route.Open() && (route.kind == RouteKind::WayOut ? route.pocket == 0
+                                                                  : route.pocket >= 1 && route.pocket <= 6)) {
         aim.routeChosen = true;
-        aim.RouteX = ToInt16(a.route.contact.x).value_or(0);
-        aim.RouteY = ToInt16(a.route.contact.y).value_or(0);
-        aim.RoutePocket = std::int16_t(a.route.pocket);
+        aim.RouteX = ToInt16(route.contact.x).value_or(0);
+        aim.RouteY = ToInt16(route.contact.y).value_or(0);
+        aim.RoutePocket = std::int16_t(route.pocket);
+        // The cue ball struck towards the cursor: off a cushion, the first bounce is where it is aimed.
+        aim.bounceChosen = route.CueBounces();
+        aim.BounceX = aim.bounceChosen ? ToInt16(route.bounces[0].x).value_or(0) : 0;
+        aim.BounceY = aim.bounceChosen ? ToInt16(route.bounces[0].y).value_or(0) : 0;
         s.BestPocket = aim.RoutePocket;
     } else {
         aim.noShot = true;
         s.BestPocket = 0;
-        if (p.notices) p.notices->Set(NoticeReason::NoShot, kNoShotText, kNoShotAdvice);
     }
+    TellNoShot(p, aim);
     const bool draw = p.options.DrawGuides();
     if (draw) DrawAdvised(s, p.overlay, aim, false);
-    if (const auto contact = ChosenContact(s, aim)) {
+    if (const auto point = ChosenContact(s, aim)) {
         if (p.options.PlaceCursor()) {
-            const auto x = CheckedAdd16(contact->x, s.GameLeft, s.AimPointX);
-            const auto y = CheckedAdd16(contact->y, s.GameTop, s.AimPointY);
+            const auto x = CheckedAdd16(point->x, s.GameLeft, s.AimPointX);
+            const auto y = CheckedAdd16(point->y, s.GameTop, s.AimPointY);
             if (x && y) p.cursor.MoveTo(*x, *y);
         }
+    }
+    if (const auto contact = ChosenShotContact(s, aim)) {
         s.Pocket0X = std::int16_t(contact->x);
         s.Pocket0Y = std::int16_t(contact->y);
     }
@@ -220,12 +286,12 @@ void ShowTableAim(AimState& s, Platform& p, TableAim& aim) {
 }
 
 void ReAimTable(AimState& s, Platform& p, TableAim& aim, std::int32_t cx, std::int32_t cy) {
+    aim.shown = true;  // also the return to a cleared advised aim
     if (!aim.noShot) {
-        // The contact points drawn: the chained target, the open pockets', the route's. Nearest wins; a tie
-        // keeps the earlier one.
+        // The points drawn: the chained target, the open pockets', the route's contact point and first
+        // bounce. Nearest wins; a tie keeps the earlier one.
         double best = Distance(cx, cy, s.GhostX[0], s.GhostY[0]);
         int target = 0;
-        bool bank = false;
         for (int i = 1; i < kTargets; ++i) {
             if (!aim.advice.pockets[i].open) continue;
             const double d = Distance(cx, cy, s.GhostX[i], s.GhostY[i]);
@@ -234,19 +300,34 @@ void ReAimTable(AimState& s, Platform& p, TableAim& aim, std::int32_t cx, std::i
                 target = i;
             }
         }
-        if (aim.advice.route.Open() && Distance(cx, cy, aim.RouteX, aim.RouteY) < best) bank = true;
-        aim.routeChosen = bank;
-        s.BestPocket = bank ? aim.RoutePocket : std::int16_t(target);
-        const Point contact = *ChosenContact(s, aim);
-        if (p.options.PlaceCursor()) PlaceOnContact(s, p.cursor, contact);
+        aim.routeChosen = aim.bounceChosen = false;
+        if (RouteShown(aim)) {
+            const double toContact = Distance(cx, cy, aim.RouteX, aim.RouteY);
+            if (toContact < best) {
+                best = toContact;
+                aim.routeChosen = true;
+            }
+            if (const auto bounce = RouteBounce(aim); bounce && Distance(cx, cy, bounce->x, bounce->y) < best)
+                aim.routeChosen = aim.bounceChosen = true;
+        }
+        s.BestPocket = aim.routeChosen ? aim.RoutePocket : std::int16_t(target);
+        const Point point = *ChosenContact(s, aim);
+        if (p.options.PlaceCursor()) PlaceOnContact(s, p.cursor, point);
+        const Point contact = *ChosenShotContact(s, aim);
         s.Pocket0X = std::int16_t(contact.x);
         s.Pocket0Y = std::int16_t(contact.y);
     }
+    TellNoShot(p, aim);
     if (p.options.DrawGuides()) DrawAdvised(s, p.overlay, aim, true);
     s.AimShown = kTrue;
 }
 
 std::optional<Point> ChosenContact(const AimState& s, const TableAim& aim) {
+    if (aim.routeChosen && aim.bounceChosen && !aim.noShot) return Point{aim.BounceX, aim.BounceY};
+    return ChosenShotContact(s, aim);
+}
+
+std::optional<Point> ChosenShotContact(const AimState& s, const TableAim& aim) {
     if (aim.noShot) return std::nullopt;
     if (aim.routeChosen) return Point{aim.RouteX, aim.RouteY};
     const int n = s.BestPocket;
@@ -254,15 +335,27 @@ std::optional<Point> ChosenContact(const AimState& s, const TableAim& aim) {
     return Point{s.GhostX[n], s.GhostY[n]};
 }
 
+std::optional<Point> RouteBounce(const TableAim& aim) {
+    if (!aim.kept || !RouteShown(aim) || !aim.advice.route.CueBounces()) return std::nullopt;
+    return Point{aim.BounceX, aim.BounceY};
+}
+
 void RedrawTableAimForKey(AimState& s, Platform& p, const TableAim& aim) {
     DrawChosen(s, p.overlay, aim);
-    if (const auto contact = ChosenContact(s, aim)) PlaceOnContact(s, p.cursor, *contact);
+    if (const auto point = ChosenContact(s, aim)) PlaceOnContact(s, p.cursor, *point);
+}
+
+void HideTableAim(Platform& p, TableAim& aim) {
+    aim.shown = false;
+    if (p.notices) p.notices->Clear(NoticeReason::NoShot);
 }
 
 void ForgetTableAim(Platform& p, TableAim& aim) {
+    aim.kept = false;
     aim.shown = false;
     aim.noShot = false;
     aim.routeChosen = false;
+    aim.bounceChosen = false;
     if (p.notices) p.notices->Clear(NoticeReason::NoShot);
 }
 

@@ -2,7 +2,8 @@
 // Choosing the pocket from the whole table: when an aim starts, one copy of the table is mapped, the
 // shot is advised from every ball on it, and the aim shows only the open pockets, the cue ball's path,
 // the cut and its margin, or the best route off the cushions. The map and the advice stay with the aim, so every redraw
-// of it (the tracker's re-aim, a fine-tuning key, the guide lines and back) draws the same advice.
+// of it (the tracker's re-aim, a fine-tuning key, the guide lines and back) draws the same advice, and
+// across its clears until the next new aim, so a return to the ball shows it again.
 #include <cstdint>
 #include <optional>
 
@@ -17,12 +18,21 @@ namespace qjx {
 struct TableAim {
     BallMap map;        // the table as the copy taken by the last aim showed it
     ShotAdvice advice;  // for the shown aim's object ball
-    // The shown aim carries this advice; false: the aim shown (if any) is the nearest-pocket one.
+    // The advice belongs to the last advised aim until the next new aim, across its clears: a return to the
+    // ball, or F4's follow-up, shows it again.
+    bool kept = false;
+    // The shown aim carries this advice; false: the aim shown (if any) is the nearest-pocket one, or the
+    // advised aim was cleared.
     bool shown = false;
     bool noShot = false;       // no pocket is open and no route was found: only the object ball is shown
     bool routeChosen = false;  // the chosen point is the route's, kept here and not in the pocket tables
+    // Of the route's two points the first bounce is chosen: the cue ball leaves off a cushion and is struck
+    // towards that point.
+    bool bounceChosen = false;
     std::int16_t RouteX = 0;   // the route's contact point, window-relative
     std::int16_t RouteY = 0;
+    std::int16_t BounceX = 0;  // the cue ball's first bounce of a kick or way out off the cushions, window-relative
+    std::int16_t BounceY = 0;
     std::int16_t RoutePocket = 0;  // 0 for the way out
     // The last aim found the cursor on the map's cue ball in the automatic mode: while the cursor rests
     // there, each tick's aim reuses the map instead of copying the table again.
@@ -42,6 +52,10 @@ TableAim* TableAimInUse(const Platform& platform);
 // True while the shown aim carries whole-table advice that its redraws must draw again.
 bool TableAimShown(const AimState& state, const Platform& platform);
 
+// True while the record in use holds the last advised aim's advice, shown or cleared: the tracker's return
+// and the keys' follow-up draw it, not the nearest pocket.
+bool TableAimKept(const Platform& platform);
+
 enum class TableAimStart {
     Nearest,  // no advice: the nearest-pocket aim, as without the option
     Advised,  // the advice is in the record: show it
@@ -58,17 +72,30 @@ TableAimStart StartTableAim(AimState& state, Platform& platform, TableAim& aim, 
 // cursor. The state's ball and contact points are those of the new aim.
 void ShowTableAim(AimState& state, Platform& platform, TableAim& aim);
 
-// The tracker's re-aim of a shown advised aim: the cursor chooses among the contact points drawn.
+// The tracker's re-aim of the kept advised aim, shown or returned to after a clear (it is shown again): the
+// cursor chooses among the points drawn.
 void ReAimTable(AimState& state, Platform& platform, TableAim& aim, std::int32_t cursorX, std::int32_t cursorY);
 
-// The chosen contact point (window-relative), or nothing when no shot is shown.
+// The chosen point (window-relative), where the cursor goes: a contact point, or the first bounce of a
+// kick or way out off the cushions; nothing when no shot is shown.
 std::optional<Point> ChosenContact(const AimState& state, const TableAim& aim);
 
-// A fine-tuning or guide key found the advised aim shown: its chosen path drawn again, whatever the check
-// boxes say, and the cursor put back on the chosen contact point plus the offset.
+// The contact point of the chosen shot (window-relative), whichever of its points is chosen: where its
+// label stands and what a clear makes the chained target.
+std::optional<Point> ChosenShotContact(const AimState& state, const TableAim& aim);
+
+// The cue ball's first bounce of the kick or way out off the cushions that the kept advice shows, if it
+// shows one: the cursor near it keeps the aim as near the ball does.
+std::optional<Point> RouteBounce(const TableAim& aim);
+
+// A key found the advised aim shown, or F4 has just cleared it: its chosen path drawn again, whatever the
+// check boxes say, and the cursor put back on the chosen point plus the offset.
 void RedrawTableAimForKey(AimState& state, Platform& platform, const TableAim& aim);
 
-// The aim is cleared: the advice goes with it (the map stays for the cue-ball rest).
+// The aim is cleared: the advice stays with it, no longer shown, for a return to it.
+void HideTableAim(Platform& platform, TableAim& aim);
+
+// A new aim starts: the last aim's advice goes (the map stays for the cue-ball rest).
 void ForgetTableAim(Platform& platform, TableAim& aim);
 
 }  // namespace qjx

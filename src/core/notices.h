@@ -21,7 +21,7 @@ enum class NoticeReason : int {
     GameElevated,  // the game runs with higher rights than QJX
     CursorRefused, // the system refused to move the cursor
     Learning,      // the table's picture is still being learned
-    NoShot,        // the ball aimed at has no open pocket and no open bank, until the aim is cleared
+    NoShot,        // nothing pots for the ball of the advised aim shown (a way out may be drawn)
     kCount,
 };
 
@@ -70,6 +70,7 @@ extern const wchar_t kCursorRefusedText[];
 extern const wchar_t kCursorRefusedAdvice[];
 extern const wchar_t kNoShotText[];
 extern const wchar_t kNoShotAdvice[];
+extern const wchar_t kWayOutAdvice[];  // NoShot's advice while the way out is shown
 
 // What the start-up learned: the hook's handle (0: not installed) and the hotkeys that could not be
 // registered (their virtual-key codes, F2 = 0x71 ... F9 = 0x78).

@@ -46,8 +46,9 @@ void OnHotkey(AimState& s, Platform& p, int id) {
     }
 
     // Whatever the check boxes say, a key that finds an aim shown redraws the chosen line and puts the
-    // cursor back on its contact point plus the (possibly just changed) offset.
-    if (TableAimShown(s, p)) {
+    // cursor back on its contact point plus the (possibly just changed) offset. After F4 the advice is
+    // kept: its chosen path comes back, not the nearest pocket's line.
+    if (TableAimKept(p)) {
         RedrawTableAimForKey(s, p, *p.tableAim);
         return;
     }

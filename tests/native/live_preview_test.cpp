@@ -10,6 +10,8 @@
 #include "aim/aim_colours.h"
 #include "aim/aim_solver.h"
 #include "aim/live_preview.h"
+#include "aim/shot_preview.h"
+#include "aim/table_aim.h"
 #include "standin_table.h"
 
 namespace qjx {
@@ -185,6 +187,44 @@ TEST_F(LivePreviewTest, TheAutomaticAimsCursorShowsItsShotDroppingAndNoSecondLab
     ASSERT_NE(ring, layer.end()) << "the object ball drops";
     EXPECT_FLOAT_EQ(ring->a, float(t.w.state.PocketX[chosen]));
     EXPECT_FLOAT_EQ(ring->b, float(t.w.state.PocketY[chosen]));
+    EXPECT_FALSE(Has(layer, OverlayShape::Kind::Text, kAimWhite)) << "the aim's own label gives the cut";
+}
+
+// A kick is aimed at its bounce, but its label stands at its contact point: the preview of the same shot
+// gives its cut there, so it leaves its own label out.
+TEST_F(LivePreviewTest, AKickAimedAtItsBounceKeepsThePreviewsLabelOutAtItsContactPoint) {
+    t.w.options.wholeTable = true;
+    Tick(300, 300);
+    Tick(300, 300);
+    ASSERT_TRUE(lp.atRest);
+    t.w.cursor.position = {StandinTable::kAt.x + 514, StandinTable::kAt.y + 303};
+    ComputeAim(t.w.state, t.w.platform);
+    ASSERT_TRUE(t.table.shown);
+
+    // Off the right cushion full onto the red ball: aimed at the red ball mirrored in the cushion line.
+    const double right = lp.table.cushions.right;
+    const Vec2 bounce{right, 360.0};
+    const ShotPreview shot = PreviewShot(lp.table, lp.map, bounce);
+    ASSERT_EQ(shot.cue.cushions, 1);
+    ASSERT_GE(shot.object.ball, 0);
+    EXPECT_NEAR(lp.map.balls[std::size_t(shot.object.ball)].x, 512, 1.0) << "the red ball";
+    ShotAdvice& a = t.table.advice;
+    for (PocketShot& p : a.pockets) p.open = false;
+    a.chosen = 0;
+    a.route.kind = RouteKind::Kick;
+    a.route.pocket = 4;
+    a.route.cushions = 1;
+    a.route.cushion[0] = 2;
+    a.route.bounces[0] = shot.cue.points[1];
+    a.route.contact = shot.contact;
+    a.route.cutDegrees = shot.cutDegrees;
+    ShowTableAim(t.w.state, t.w.platform, t.table);
+    ASSERT_TRUE(t.table.bounceChosen);
+    ASSERT_NEAR(t.table.BounceX, right, 0.5);
+    ASSERT_EQ(t.w.cursor.position, (Point{StandinTable::kAt.x + t.table.BounceX, StandinTable::kAt.y + 360}));
+
+    PreviewCursorMoved(t.w.state, t.w.platform, lp, t.w.cursor.position);
+    EXPECT_TRUE(Has(layer, OverlayShape::Kind::Circle, kAimWhite)) << "the preview's contact circle";
     EXPECT_FALSE(Has(layer, OverlayShape::Kind::Text, kAimWhite)) << "the aim's own label gives the cut";
 }
 

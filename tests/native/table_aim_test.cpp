@@ -15,6 +15,7 @@
 #include "core/notices.h"
 #include "fakes.h"
 #include "input/hotkeys.h"
+#include "input/mouse_trigger.h"
 #include "committed_templates.h"
 #include "scenes.h"
 #include "standin_table.h"
@@ -246,6 +247,293 @@ TEST_F(TableAimTest, ABankIsKeptOutsideThePocketTablesAndChosenByItsOwnPoint) {
     EXPECT_EQ(s.AimPointY, -1);
     EXPECT_EQ(std::vector<std::int16_t>(std::begin(s.GhostX), std::end(s.GhostX)), ghostsX)
         << "the pocket tables hold no bank";
+}
+
+// The routes off the cushions, by hand, over the ball at (300, 200) with the cue ball at (520, 300).
+RouteShot Route(RouteKind kind, int pocket, std::vector<Vec2> bounces, Vec2 contact, double cut, double margin) {
+    RouteShot r;
+    r.kind = kind;
+    r.pocket = pocket;
+    r.cushions = int(bounces.size());
+    for (std::size_t i = 0; i < bounces.size(); ++i) r.bounces[i] = bounces[i];
+    r.contact = contact;
+    r.cutDegrees = cut;
+    r.marginDegrees = margin;
+    return r;
+}
+const RouteShot kBank = Route(RouteKind::Bank, 4, {{180, 380}}, {310.4, 214.6}, 20.0, 0.8);
+const RouteShot kTwoCushionBank = Route(RouteKind::Bank, 4, {{250, 67}, {72, 160}}, {318.6, 226.4}, 35.0, 0.26);
+const RouteShot kKick = Route(RouteKind::Kick, 1, {{440.4, 412.6}}, {320.7, 212.1}, 28.2, 0.31);
+const RouteShot kTwoCushionKick = Route(RouteKind::Kick, 6, {{728, 150}, {600, 67}}, {278.4, 189.3}, 31.0, 0.34);
+const RouteShot kStraightWayOut = Route(RouteKind::WayOut, 0, {}, {310, 222}, 0.0, 4.0);
+const RouteShot kWayOut = Route(RouteKind::WayOut, 0, {{420, 67}}, {306, 181}, 0.0, 2.5);
+const RouteShot kTwoCushionWayOut = Route(RouteKind::WayOut, 0, {{728, 200}, {500, 413}}, {290, 220}, 0.0, 1.5);
+
+// Each route as the player sees it: the object ball's path in cyan, the cue ball's in white (off the
+// cushions for a kick or the way out), the stun path after a bank or kick, the label naming the cushions, and
+// the cursor on the point the shot is aimed at: the first bounce when the cue ball leaves off a cushion.
+TEST_F(TableAimTest, EveryRouteIsDrawnLabelledAndAimedAtItsOwnPoint) {
+    const Vec2 ball{300, 200}, cue{520, 300};
+    const Vec2 pocket1{60, 60}, pocket4{60, 420}, pocket6{740, 420};
+    const struct {
+        const char* name;
+        RouteShot route;
+        int stunPocket;
+        std::vector<Vec2> cyan, white;  // polylines
+        Point contact, aimedAt;
+        const wchar_t* label;
+    } cases[] = {
+        {"bank", kBank, 0, {ball, {180, 380}, pocket4}, {cue, {310, 215}}, {310, 215}, {310, 215}, L"20° ±0.8°"},
+        {"two-cushion bank", kTwoCushionBank, 0, {ball, {250, 67}, {72, 160}, pocket4}, {cue, {319, 226}},
+         {319, 226}, {319, 226}, L"二库翻袋 35° ±0.3°"},
+        {"kick", kKick, 0, {ball, pocket1}, {cue, {440.4, 412.6}, {321, 212}}, {321, 212}, {440, 413},
+         L"一库 28° ±0.3°"},
+        {"two-cushion kick into the cue ball's drop", kTwoCushionKick, 2, {ball, pocket6},
+         {cue, {728, 150}, {600, 67}, {278, 189}}, {278, 189}, {728, 150}, L"二库 31° ±0.3° 母球落袋"},
+        {"straight way out", kStraightWayOut, 0, {}, {cue, {310, 222}}, {310, 222}, {310, 222}, L"解球"},
+        {"way out", kWayOut, 0, {}, {cue, {420, 67}, {306, 181}}, {306, 181}, {420, 67}, L"解球"},
+        {"two-cushion way out", kTwoCushionWayOut, 0, {}, {cue, {728, 200}, {500, 413}, {290, 220}}, {290, 220},
+         {728, 200}, L"解球"},
+    };
+    auto segments = [](const std::vector<Vec2>& line, Colour c) {
+        std::vector<Drawing> out;
+        for (std::size_t i = 1; i < line.size(); ++i)
+            out.push_back({Drawing::kLine, float(line[i - 1].x), float(line[i - 1].y), float(line[i].x),
+                           float(line[i].y), c});
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShotAdvice a = Advice();
+        a.route = c.route;
+        const bool wayOut = c.route.kind == RouteKind::WayOut;
+        // The engine gives no stun path for the way out; drawn it would send the player the wrong way.
+        a.stunPath = true;
+        a.stunEnd = {c.contact.x + 40.0, c.contact.y + 30.0};
+        a.stunPocket = c.stunPocket;
+        Show(a);
+
+        for (int tick = 0; tick < 2; ++tick) {  // as shown, and at the tracker's re-aim with the cursor resting
+            const auto& d = w.overlay.drawings;
+            std::vector<Drawing> cyan, white;
+            int dashes = 0;
+            for (const Drawing& e : d) {
+                if (e.kind != Drawing::kLine) continue;
+                if (e.colour == kCyan) cyan.push_back(e);
+                if (e.colour == kWhite && std::hypot(e.c - e.a, e.d - e.b) > 3.5) white.push_back(e);
+                if (e.colour == kWhite && std::hypot(e.c - e.a, e.d - e.b) <= 3.5) ++dashes;
+            }
+            EXPECT_EQ(cyan, segments(c.cyan, kCyan)) << "tick " << tick;
+            EXPECT_EQ(white, segments(c.white, kWhite));
+            EXPECT_EQ(dashes > 0, !wayOut) << "the stun path";
+            EXPECT_EQ(HasCircleAt(d, c.contact.x, c.contact.y, kRed), !wayOut);
+            EXPECT_EQ(HasCircleAt(d, c.contact.x, c.contact.y, kWhite), wayOut);
+            EXPECT_EQ(std::count_if(d.begin(), d.end(), [](const Drawing& e) {
+                          return e.kind == Drawing::kCircle && e.colour == kWhite;
+                      }),
+                      wayOut ? 1 : 0);
+            for (int i = 1; i <= 6; ++i) EXPECT_FALSE(HasCircleAt(d, s.GhostX[i], s.GhostY[i], kRed)) << i;
+            const Drawing label{Drawing::kText, float(c.contact.x + s.BallRadius + 3.0), float(c.contact.y - 7.0), 0,
+                                0, kWhite, c.label};
+            EXPECT_EQ(std::count(d.begin(), d.end(), label), 1) << "one label, beside the contact point";
+            EXPECT_EQ(Texts(d).size(), 1u);
+
+            EXPECT_EQ(w.cursor.position, Screen(c.aimedAt.x, c.aimedAt.y));
+            EXPECT_EQ(ChosenContact(s, table), c.aimedAt);
+            EXPECT_EQ(ChosenShotContact(s, table), c.contact);
+            EXPECT_EQ(table.bounceChosen, c.route.cushions > 0 && c.route.kind != RouteKind::Bank);
+            EXPECT_EQ(s.Pocket0X, c.contact.x) << "the chained target is where the cue ball hits";
+            EXPECT_EQ(s.Pocket0Y, c.contact.y);
+            EXPECT_EQ(s.BestPocket, c.route.pocket);
+            EXPECT_EQ(w.shell.notice, wayOut ? L"提示：没有进球路线" : L"");
+            EXPECT_EQ(w.shell.noticeTooltip, wayOut ? std::wstring(kWayOutAdvice) : L"");
+            Tick();
+        }
+    }
+}
+
+// Routes exist only with no pocket open, so the cursor chooses among the route's two points and the chained
+// target; every choice keeps the route drawn (its points at least) and the label where the cue ball hits.
+TEST_F(TableAimTest, MovingTheCursorChoosesTheBounceTheContactPointOrTheChainedTarget) {
+    s.PocketX[0] = 300;  // the chained target below the ball: its contact point above it, (300, 176) or so
+    s.PocketY[0] = 420;
+    ShotAdvice a = Advice();
+    a.route = kKick;
+    Show(a);
+    const Point bounce{440, 413}, contact{321, 212}, chained{s.GhostX[0], s.GhostY[0]};
+    ASSERT_EQ(chained.x, 300);
+    ASSERT_LT(std::abs(chained.y - 176), 2);
+    const struct {
+        Point cursor;  // window-relative
+        bool route, bounce;
+        Point chosen;
+    } moves[] = {
+        {{324, 215}, true, false, contact}, {{300, 180}, false, false, chained}, {{437, 409}, true, true, bounce},
+        {{319, 210}, true, false, contact}, {{445, 400}, true, true, bounce},
+    };
+    for (const auto& m : moves) {
+        SCOPED_TRACE(testing::Message() << "cursor at " << m.cursor.x << ", " << m.cursor.y);
+        w.cursor.position = Screen(m.cursor.x, m.cursor.y);
+        Tick();
+        EXPECT_EQ(s.AimShown, kTrue);
+        EXPECT_EQ(table.routeChosen, m.route);
+        EXPECT_EQ(table.bounceChosen, m.bounce);
+        EXPECT_EQ(ChosenContact(s, table), m.chosen);
+        EXPECT_EQ(w.cursor.position, Screen(m.chosen.x, m.chosen.y));
+        EXPECT_EQ(s.Pocket0X, m.route ? contact.x : m.chosen.x);
+        EXPECT_EQ(s.Pocket0Y, m.route ? contact.y : m.chosen.y);
+        EXPECT_TRUE(HasCircleAt(w.overlay.drawings, contact.x, contact.y, kRed));
+        EXPECT_EQ(HasLine(w.overlay.drawings, 440.4, 412.6, contact.x, contact.y, kWhite), m.route);
+        EXPECT_EQ(Texts(w.overlay.drawings), m.route ? std::vector<std::wstring>{L"一库 28° ±0.3°"}
+                                                     : std::vector<std::wstring>{});
+    }
+
+    // The bounce chosen: F3 and back, and the fine-tuning keys, keep it, the cursor on it plus the offset.
+    OnHotkey(s, w.platform, F3);
+    Tick();
+    OnHotkey(s, w.platform, F3);
+    Tick();
+    EXPECT_TRUE(table.bounceChosen);
+    w.options.fineTune = FineTuneMode::AimPoint;
+    w.overlay.Clear();
+    OnHotkey(s, w.platform, F5);
+    OnHotkey(s, w.platform, F7);
+    EXPECT_EQ(s.AimPointX, -1);
+    EXPECT_EQ(s.AimPointY, 1);
+    EXPECT_EQ(w.cursor.position, Screen(bounce.x, bounce.y));
+    EXPECT_TRUE(HasLine(w.overlay.drawings, 520, 300, 440.4, 412.6, kWhite));
+    EXPECT_EQ(Texts(w.overlay.drawings), (std::vector<std::wstring>(2, L"一库 28° ±0.3°")));
+}
+
+// The cursor on a kick's cushion is far from the ball: the aim stays while it is within 3R of the ball or
+// of the first bounce, goes beyond both, and comes back (right button) with the advice within reach again.
+TEST_F(TableAimTest, AKickStaysWhileTheCursorIsNearItsBounceAndComesBackWithinReach) {
+    w.options.trigger = TriggerMode::RightButton;
+    ShotAdvice a = Advice();
+    a.route = kKick;
+    Show(a);
+    const Point bounce{440, 413};
+    ASSERT_EQ(w.cursor.position, Screen(bounce.x, bounce.y));
+    const double r = s.BallRadius;
+    for (int i = 0; i < 4; ++i) Tick();
+    EXPECT_EQ(s.AimShown, kTrue);
+    EXPECT_TRUE(table.bounceChosen);
+    EXPECT_TRUE(HasLine(w.overlay.drawings, 520, 300, 440.4, 412.6, kWhite));
+
+    const struct {
+        int up;  // pixels straight up from the bounce, away from the ball too
+        bool kept;
+    } cases[] = {{int(std::floor(3 * r)) - 1, true}, {int(std::ceil(3 * r)) + 1, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.up);
+        w.cursor.position = Screen(bounce.x + 1, bounce.y - c.up);
+        Tick();
+        EXPECT_EQ(s.AimShown, ToFlag(c.kept));
+        EXPECT_EQ(table.shown, c.kept);
+        EXPECT_TRUE(table.kept) << "only a new aim drops the advice";
+        EXPECT_EQ(HasLine(w.overlay.drawings, 520, 300, 440.4, 412.6, kWhite), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(w.cursor.position, Screen(bounce.x, bounce.y)) << "on the bounce";
+        }
+    }
+}
+
+// F4 clears, then its follow-up draws the route the advice chose and puts the cursor where it aims, never
+// on the blocked straight shot's contact point of that pocket; the tracker's return shows the whole advice.
+TEST_F(TableAimTest, F4BringsTheRouteBackWithTheCursorWhereTheAdvicePutsIt) {
+    const struct {
+        const char* name;
+        RouteShot route;
+        Drawing path;  // a line of the route
+        Point aimedAt;
+    } cases[] = {
+        {"bank", kBank, {Drawing::kLine, 180, 380, 60, 420, kCyan}, {310, 215}},
+        {"kick", kKick, {Drawing::kLine, 520, 300, 440.4f, 412.6f, kWhite}, {440, 413}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.options.trigger = TriggerMode::RightButton;
+        ShotAdvice a = Advice();
+        a.route = c.route;
+        Show(a);
+        Tick();
+        const std::vector<Drawing> shown = w.overlay.drawings;
+        w.cursor.position = kOnBall;  // wherever the player had moved it
+
+        OnHotkey(s, w.platform, F4);
+        const auto& d = w.overlay.drawings;
+        EXPECT_EQ(s.AimShown, kFalse);
+        EXPECT_FALSE(table.shown);
+        EXPECT_EQ(std::count(d.begin(), d.end(), c.path), 1);
+        const int p = c.route.pocket;
+        EXPECT_FALSE(HasLine(d, s.PocketX[p], s.PocketY[p], s.GhostX[p], s.GhostY[p], kCyan));
+        EXPECT_EQ(w.cursor.position, Screen(c.aimedAt.x, c.aimedAt.y));
+        EXPECT_EQ(s.PocketX[0], std::lround(c.route.contact.x)) << "the chained target: the route's contact point";
+
+        Tick();
+        EXPECT_EQ(s.AimShown, kTrue);
+        EXPECT_TRUE(table.shown);
+        EXPECT_EQ(w.overlay.drawings, shown);
+        EXPECT_EQ(w.cursor.position, Screen(c.aimedAt.x, c.aimedAt.y));
+    }
+
+    // Nothing pots and no way out: the advice puts the cursor nowhere and draws no path after F4 either.
+    Show(Advice());
+    OnHotkey(s, w.platform, F4);
+    EXPECT_TRUE(w.overlay.drawings.empty());
+    EXPECT_TRUE(w.cursor.moves.empty());
+}
+
+// A left-button release clears in every mode; in the right-button and F2 modes the cursor left within reach
+// brings the aim back at the next tick: the kept advice, drawn as before, with its notice, not the
+// nearest pocket. A new aim drops it.
+TEST_F(TableAimTest, ALeftClickClearKeepsTheAdviceForTheTrackersReturn) {
+    const struct {
+        const char* name;
+        ShotAdvice advice;
+        const wchar_t* notice;
+        const wchar_t* tooltip;
+    } cases[] = {
+        {"kick", [] { ShotAdvice a = Advice(); a.route = kKick; return a; }(), L"", L""},
+        {"way out", [] { ShotAdvice a = Advice(); a.route = kWayOut; return a; }(), L"提示：没有进球路线",
+         kWayOutAdvice},
+        {"no shot", Advice(), L"提示：没有进球路线", kNoShotAdvice},
+    };
+    for (const TriggerMode trigger : {TriggerMode::RightButton, TriggerMode::HotkeyF2}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            w.options.trigger = trigger;
+            Show(c.advice);
+            Tick();
+            const std::vector<Drawing> shown = w.overlay.drawings;
+            const Point put = w.cursor.position;
+            EXPECT_EQ(w.shell.notice, c.notice);
+            EXPECT_EQ(w.shell.noticeTooltip, c.tooltip);
+
+            OnMouseEvent(s, w.platform, 0, kLeftButtonUp);
+            EXPECT_EQ(s.AimShown, kFalse);
+            EXPECT_TRUE(w.overlay.drawings.empty());
+            EXPECT_EQ(w.shell.notice, L"") << "the notice goes with the aim shown";
+
+            Tick();
+            EXPECT_EQ(s.AimShown, kTrue);
+            EXPECT_EQ(w.overlay.drawings, shown);
+            EXPECT_EQ(w.cursor.position, put) << "the cursor where the advice puts it";
+            EXPECT_EQ(w.shell.notice, c.notice);
+            EXPECT_EQ(w.shell.noticeTooltip, c.tooltip);
+        }
+    }
+
+    // The next new aim (the one ball here is the cue ball: the nearest-pocket aim) leaves the advice behind.
+    OnMouseEvent(s, w.platform, 0, kLeftButtonUp);
+    w.cursor.position = kOnBall;
+    ComputeAim(s, w.platform);
+    EXPECT_FALSE(table.kept);
+    Tick();
+    EXPECT_FALSE(table.shown);
+    EXPECT_EQ(w.shell.notice, L"");
+    EXPECT_TRUE(HasLine(w.overlay.drawings, s.PocketX[s.BestPocket], s.PocketY[s.BestPocket], s.GhostX[s.BestPocket],
+                        s.GhostY[s.BestPocket], kCyan));
 }
 
 TEST_F(TableAimTest, NoShotShowsTheObjectBallAndTheNoticeUntilTheAimIsCleared) {
