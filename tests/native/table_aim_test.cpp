@@ -691,13 +691,14 @@ TEST(TableAimOnTheStandin, WithNoPocketOpenTheBankIsShownAndChosen) {
 // top middle one is blocked by a ball, the corner ones lie at too shallow an angle); the cue ball's straight
 // path to the contact point is blocked by a ball halfway and no bank is open. Of the kicks off the top,
 // left and right cushions the top one (cut 24°) has by far the largest margin.
-constexpr char kKick[] = "--kind 4 --ball 300,300 --ball 512,440,0x1C1CC8 --ball 512,250,0x20D0F0 --ball 406,354,0x20D0F0";
+constexpr char kKickScene[] =
+    "--kind 4 --ball 300,300 --ball 512,440,0x1C1CC8 --ball 512,250,0x20D0F0 --ball 406,354,0x20D0F0";
 // A snookered cue ball: the object ball frozen on the top cushion pots nowhere, straight or off the
 // cushions; the widest way out is off the left cushion.
-constexpr char kSnookered[] = "--kind 4 --ball 150,300 --ball 200,118,0x1C1CC8 --ball 175,209,0x20D0F0";
+constexpr char kSnookeredScene[] = "--kind 4 --ball 150,300 --ball 200,118,0x1C1CC8 --ball 175,209,0x20D0F0";
 // A bank and nothing else: no pocket's path is clear, so no kick either; the bank off the top cushion into
 // the bottom middle pocket.
-constexpr char kBankOnly[] =
+constexpr char kBankOnlyScene[] =
     "--kind 4 --ball 300,450 --ball 400,300,0x1C1CC8 --ball 490,126,0x20D0F0 --ball 430,362,0x20D0F0";
 
 TEST(TableAimOnTheStandin, TheScenesOfTheRoutesOffTheCushions) {
@@ -712,10 +713,10 @@ TEST(TableAimOnTheStandin, TheScenesOfTheRoutesOffTheCushions) {
         double slack;  // along the cushion
         bool notice;   // "没有进球路线"
     } cases[] = {
-        {kKick, {514, 443}, {O, O, O, O, C, O}, RouteKind::Kick, 5, 1, {381.75, 118}, 0.5, false},
+        {kKickScene, {514, 443}, {O, O, O, O, C, O}, RouteKind::Kick, 5, 1, {381.75, 118}, 0.5, false},
         // The middle of the range of first directions off the left cushion that touch the ball first.
-        {kSnookered, {202, 121}, {O, O, O, O, O, O}, RouteKind::WayOut, 0, 0, {95, 234.2}, 1.0, true},
-        {kBankOnly, {402, 303}, {O, O, O, O, O, O}, RouteKind::Bank, 5, 1, {434.3, 118}, 0.5, false},
+        {kSnookeredScene, {202, 121}, {O, O, O, O, O, O}, RouteKind::WayOut, 0, 0, {95, 234.2}, 1.0, true},
+        {kBankOnlyScene, {402, 303}, {O, O, O, O, O, O}, RouteKind::Bank, 5, 1, {434.3, 118}, 0.5, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
