@@ -185,14 +185,6 @@ def tracker_ticks():
     return int(dict(line.split() for line in out.splitlines() if line.strip())["tracker"])
 
 
-def wait_tracker_ticks(count, timeout=None, what="tracker ticks"):
-    """Waits until QJX has run `count` more tracker ticks than now; returns the count it reached. A loaded
-    machine stretches the time between ticks, so the ticks are counted, not timed."""
-    start = wait_until(tracker_ticks, timeout=30, what="QJX to tell its tracker ticks")
-    return wait_until(lambda: (n := tracker_ticks()) is not None and n >= start + count and n,
-                      timeout=timeout or 10 + count * 2.0, interval=0.2, what=f"{count} {what}")
-
-
 NOTICE_AT = (108, 86)  # the notice line's place on the main page, under the status line
 
 

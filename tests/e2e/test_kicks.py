@@ -12,8 +12,8 @@ import math
 import unittest
 
 import aim_model as model
-from qjx_e2e import (cursor, key, move, notice_text, pixel_list, pixels, tracker_ticks, wait_cursor,
-                     wait_pixels, wait_tracker_ticks, wait_until)
+from qjx_e2e import (click, cursor, key, move, notice_text, pixel_list, pixels, tracker_ticks, wait_cursor,
+                     wait_pixels, wait_until)
 from test_whole_table import AT, R, TABLE, WHITE, WholeTableCase, away_from, bank_geometry
 
 YELLOW_BALL = "0x20D0F0"
@@ -237,7 +237,13 @@ def missing_marks(marks, colour):
 
 
 def wait_marks(marks, colour, what, timeout=6.0):
-    wait_until(lambda: not missing_marks(marks, colour), timeout=timeout, what=what)
+    missing = []
+    try:
+        wait_until(lambda: not missing.append(missing_marks(marks, colour)) and not missing[-1], timeout=timeout,
+                   what=what)
+    except AssertionError as e:
+        raise AssertionError(f"{e}: {len(missing[-1])} of {len(marks)} places without {colour:06x}, "
+                             f"at {missing[-1]}") from None
 
 
 def circle_marks(centre, away_from_point):
@@ -256,6 +262,11 @@ def rounded(p):
 
 
 class Kicks(WholeTableCase):
+    def start(self, scene, trigger_mode=0, place_cursor=True):
+        # The kick's object ball and paths lie where QJX's window opens.
+        super().start(scene, whole_table=True, trigger_mode=trigger_mode, place_cursor=place_cursor,
+                      qjx_below_table=True)
+
     def screen_of(self, p):
         return self.screen(rounded(p))
 
@@ -311,7 +322,7 @@ class Kicks(WholeTableCase):
         self.assertGreater(kicks[best][1], 4 * max(m for k, (_, m) in kicks.items() if k != best))
         bounce = kicks[best][0]
 
-        self.start(s, whole_table=True)
+        self.start(s)
         self.rest_on(s["ball"])
         landed = self.on_cushion(best, bounce, 1, "the cursor on the top kick's first bounce")
         marks = self.kick_marks(s, bounce, contact)
@@ -340,7 +351,7 @@ class Kicks(WholeTableCase):
         self.assertEqual((met, hit), ([s["cushion"]], 0))
         bounce, touch = points[1], points[2]
 
-        self.start(s, whole_table=True)
+        self.start(s)
         self.rest_on(s["ball"])
         wait_until(lambda: notice_text() == "提示：没有进球路线", what="the notice of no pot")
         # Aimed along the middle of the range: within a quarter of a degree of it, about a pixel here.
@@ -359,6 +370,11 @@ class Kicks(WholeTableCase):
         self.assertEqual(notice_text(), "提示：没有进球路线")
 
     def test_f4_brings_the_same_route_back(self):
+        """F4 with a bank or a kick shown puts the cursor where the route puts it and draws the route again.
+        In the right-button mode with "瞄准" unticked: the aim leaves the cursor where the player moves it
+        (ticked, every re-aim would put it back on the route's point itself), and after the clear the route
+        stays with the cursor near it (in the automatic mode the next tracker tick looks for a ball under the
+        cursor instead)."""
         kick = KICK
         kick_pocket = TABLE.pockets()[kick["pocket"] - 1]
         kick_contact = contact_of(kick["ball"], kick_pocket)
@@ -373,27 +389,33 @@ class Kicks(WholeTableCase):
                       (marks_along(bank["cue"], bank_contact, circles=bank_circles, label=bank_contact), WHITE)]
 
         cases = [
-            # scene, where the route puts the cursor, a point the player moves the cursor to (within three
-            # radii of the object ball or of the first bounce, where the aim stays), the route's marks
-            ("bank", bank, bank_contact, (bank["ball"][0], bank["ball"][1] + 40), bank_route),
-            ("kick", kick, kick_bounce, (round(kick_bounce[0]) + 20, round(kick_bounce[1]) + 20),
-             [(self.kick_marks(kick, kick_bounce, kick_contact), WHITE)]),
+            # scene, where the route puts the cursor (a bank: its contact point; a kick: its first bounce),
+            # the point the aim stays near (the object ball, or the kick's first bounce), a point the player
+            # moves the cursor to, the route's marks
+            ("bank", bank, bank_contact, bank["ball"], (370, 320), bank_route),
+            ("kick", kick, kick_bounce, kick_bounce, (402, 138), [(self.kick_marks(kick, kick_bounce, kick_contact),
+                                                                   WHITE)]),
         ]
-        for name, s, point, aside, route in cases:
+        for name, s, point, keeps, aside, route in cases:
             with self.subTest(route=name):
-                self.start(s, whole_table=True)
-                self.rest_on(s["ball"])
-                wait_cursor(self.screen_of(point), what=f"the cursor where the {name} puts it")
+                # Off the route's point, within three radii of where the aim stays, and nearer the route's
+                # point than the chained target's contact point, the other point drawn.
+                chained = model.contact_point(s["ball"], (0, 0), R)
+                self.assertNotEqual(aside, rounded(point))
+                self.assertLess(math.dist(aside, keeps), 3 * R)
+                self.assertLess(math.dist(aside, point), math.dist(aside, chained))
+
+                self.start(s, trigger_mode=1, place_cursor=False)
+                click(*self.screen((s["ball"][0] + 2, s["ball"][1] + 3)), button=3)
+                move(*self.screen(aside))
                 for marks, colour in route:
                     wait_marks(marks, colour, f"the {name} drawn")
-                move(*self.screen(aside))
-                wait_tracker_ticks(2)
-                for marks, colour in route:
-                    self.assertEqual(missing_marks(marks, colour), [], f"the {name} kept beside the cursor")
+                self.hold_for_ticks(2, self.screen(aside), *route[0], f"the {name} with the cursor beside it")
                 key("F4")
-                wait_cursor(self.screen_of(point), what=f"F4 putting the cursor back where the {name} puts it")
+                wait_cursor(self.screen_of(point), what=f"F4 putting the cursor where the {name} puts it")
                 for marks, colour in route:
                     wait_marks(marks, colour, f"the {name} drawn again after F4")
+                self.hold_for_ticks(2, self.screen_of(point), *route[0], f"the {name} after F4")
                 self.programs.close()
 
 

@@ -8,8 +8,9 @@ import unittest
 
 import aim_model as model
 from qjx_e2e import (E2ETestCase, find_window, GAME_TITLE, move, reg_get, reg_set, screen_pixels, set_options,
-                     status_text, wait_cursor, wait_pixels, wait_until)
+                     status_text, TEMPLATE_SIZES, wait_cursor, wait_pixels, wait_until)
 from test_desktop_program import click_control, control, main_window, open_settings
+from test_learn_table import drag_qjx
 
 WHITE = 0xFFFFFF
 KIND = 4
@@ -66,10 +67,17 @@ def away_from(points, circles=(), segments=(), label=None, slack=2.5):
 class WholeTableCase(E2ETestCase):
     """The stand-in's 8/9-ball table in the enlarged window at AT, with a scene's balls, and QJX beside it."""
 
-    def start(self, scene, whole_table, trigger_mode=0):
-        set_options(trigger_mode=trigger_mode)
+    def start(self, scene, whole_table, trigger_mode=0, place_cursor=True, qjx_below_table=False):
+        """With `qjx_below_table` QJX's window is dragged below the table before the game starts: where it
+        opens, in the middle of the screen, it lies over the table's lower middle, and Wine without a window
+        manager may stack it above the game there."""
+        move(5, 5)  # off where the windows open, as at the start of every test
+        set_options(trigger_mode=trigger_mode, place_cursor=place_cursor)
         reg_set("xdfs", "1" if whole_table else "0")
         self.programs.qjx()
+        if qjx_below_table:
+            below = AT[1] + TEMPLATE_SIZES[KIND][1] + 40  # the table part of the game window, and a gap
+            drag_qjx(lambda w: w.top >= below, x=440, y=below + 20)
         args = ["--kind", KIND, "--at", f"{AT[0]},{AT[1]}", "--ball", "{},{}".format(*scene["cue"]),
                 "--ball", "{},{},0x1C1CC8".format(*scene["ball"])]
         for (x, y), colour in scene["others"]:
