@@ -7,8 +7,8 @@ import math
 import unittest
 
 import aim_model as model
-from qjx_e2e import (E2ETestCase, find_window, GAME_TITLE, move, reg_get, reg_set, screen_pixels, set_options,
-                     status_text, TEMPLATE_SIZES, wait_cursor, wait_pixels, wait_until)
+from qjx_e2e import (cursor, E2ETestCase, find_window, GAME_TITLE, move, reg_get, reg_set, screen_pixels,
+                     set_options, status_text, TEMPLATE_SIZES, wait_cursor, wait_pixels, wait_until)
 from test_desktop_program import click_control, control, main_window, open_settings
 from test_learn_table import drag_qjx
 
@@ -71,7 +71,10 @@ class WholeTableCase(E2ETestCase):
         """With `qjx_below_table` QJX's window is dragged below the table before the game starts: where it
         opens, in the middle of the screen, it lies over the table's lower middle, and Wine without a window
         manager may stack it above the game there."""
-        move(5, 5)  # off where the windows open, as at the start of every test
+        # The cursor off where the windows open, as at the start of every test (a --sync move to where the
+        # cursor already is waits for a motion that never comes).
+        if cursor() != (5, 5):
+            move(5, 5)
         set_options(trigger_mode=trigger_mode, place_cursor=place_cursor)
         reg_set("xdfs", "1" if whole_table else "0")
         self.programs.qjx()
