@@ -9,6 +9,7 @@ returns a ball's centre like a mirror, and a ball drops when its centre passes w
 pocket's centre after crossing the cushion line in the pocket's mouth."""
 
 import math
+import time
 import unittest
 
 import aim_model as model
@@ -299,6 +300,7 @@ class Kicks(WholeTableCase):
         """Checks, again and again until QJX has run `ticks` more tracker ticks, that the cursor stays on
         the screen point `point` and the marks keep showing `colour`."""
         start = wait_until(tracker_ticks, timeout=30, what="QJX to tell its tracker ticks")
+        deadline = time.monotonic() + 30 + 2 * ticks  # a QJX that stopped ticking fails the test, not hangs it
         checks = 0
         while True:
             n = tracker_ticks()
@@ -307,6 +309,7 @@ class Kicks(WholeTableCase):
             checks += 1
             if n is not None and n >= start + ticks:
                 return
+            self.assertLess(time.monotonic(), deadline, f"{what}: QJX ran {n} of {start + ticks} tracker ticks")
 
     def test_a_blocked_cue_path_is_played_off_the_cushion_with_the_largest_margin(self):
         s = KICK
@@ -354,7 +357,7 @@ class Kicks(WholeTableCase):
         self.start(s)
         self.rest_on(s["ball"])
         wait_until(lambda: notice_text() == "提示：没有进球路线", what="the notice of no pot")
-        # Aimed along the middle of the range: within a quarter of a degree of it, about a pixel here.
+        # Aimed along the middle of the range: within two pixels of it along the cushion, under a degree here.
         landed = self.on_cushion(s["cushion"], bounce, 2, "the cursor on the way out's bounce")
         # From where the cursor is, the mirror law leads on to the object ball.
         points, met, hit = trace(s["cue"], unit((landed[0] - s["cue"][0], landed[1] - s["cue"][1])),
