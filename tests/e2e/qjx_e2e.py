@@ -176,6 +176,15 @@ def wait_started(timeout=10.0):
     return wait_until(lambda: (t := status_text()) and t != "状态：", timeout=timeout, what="QJX's first tick")
 
 
+def tracker_ticks():
+    """How many tracker ticks (the half-second ones that follow the cursor) the running QJX has run since it
+    started, or None while it does not answer (a busy program may not look at its messages for a while)."""
+    rc, out = probe("live-objects")
+    if rc != 0:
+        return None
+    return int(dict(line.split() for line in out.splitlines() if line.strip())["tracker"])
+
+
 NOTICE_AT = (108, 86)  # the notice line's place on the main page, under the status line
 
 

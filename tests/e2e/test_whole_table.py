@@ -7,9 +7,10 @@ import math
 import unittest
 
 import aim_model as model
-from qjx_e2e import (E2ETestCase, find_window, GAME_TITLE, move, reg_get, reg_set, screen_pixels, set_options,
-                     status_text, wait_cursor, wait_pixels, wait_until)
+from qjx_e2e import (cursor, E2ETestCase, find_window, GAME_TITLE, move, reg_get, reg_set, screen_pixels,
+                     set_options, status_text, TEMPLATE_SIZES, wait_cursor, wait_pixels, wait_until)
 from test_desktop_program import click_control, control, main_window, open_settings
+from test_learn_table import drag_qjx
 
 WHITE = 0xFFFFFF
 KIND = 4
@@ -63,11 +64,23 @@ def away_from(points, circles=(), segments=(), label=None, slack=2.5):
     return keep
 
 
-class WholeTable(E2ETestCase):
-    def start(self, scene, whole_table, trigger_mode=0):
-        set_options(trigger_mode=trigger_mode)
+class WholeTableCase(E2ETestCase):
+    """The stand-in's 8/9-ball table in the enlarged window at AT, with a scene's balls, and QJX beside it."""
+
+    def start(self, scene, whole_table, trigger_mode=0, place_cursor=True, qjx_below_table=False):
+        """With `qjx_below_table` QJX's window is dragged below the table before the game starts: where it
+        opens, in the middle of the screen, it lies over the table's lower middle, and Wine without a window
+        manager may stack it above the game there."""
+        # The cursor off where the windows open, as at the start of every test (a --sync move to where the
+        # cursor already is waits for a motion that never comes).
+        if cursor() != (5, 5):
+            move(5, 5)
+        set_options(trigger_mode=trigger_mode, place_cursor=place_cursor)
         reg_set("xdfs", "1" if whole_table else "0")
         self.programs.qjx()
+        if qjx_below_table:
+            below = AT[1] + TEMPLATE_SIZES[KIND][1] + 40  # the table part of the game window, and a gap
+            drag_qjx(lambda w: w.top >= below, x=440, y=below + 20)
         args = ["--kind", KIND, "--at", f"{AT[0]},{AT[1]}", "--ball", "{},{}".format(*scene["cue"]),
                 "--ball", "{},{},0x1C1CC8".format(*scene["ball"])]
         for (x, y), colour in scene["others"]:
@@ -83,6 +96,8 @@ class WholeTable(E2ETestCase):
     def rest_on(self, ball):
         move(*self.screen((ball[0] + 2, ball[1] + 3)))
 
+
+class WholeTable(WholeTableCase):
     def test_the_blocked_nearest_pocket_gives_way_to_the_open_one_with_the_largest_margin(self):
         s = NEAREST_BLOCKED
         self.start(s, whole_table=True)

@@ -685,6 +685,65 @@ TEST(TableAimOnTheStandin, WithNoPocketOpenTheBankIsShownAndChosen) {
     EXPECT_TRUE(HasLine(on.w.overlay.drawings, 300, 450, on.table.RouteX, on.table.RouteY, kWhite));
 }
 
+// The scenes of the end-to-end test of the routes off the cushions, checked here to be the situations
+// that test is about.
+// A kick: the object ball straight above the bottom middle pocket, the only pocket its path reaches (the
+// top middle one is blocked by a ball, the corner ones lie at too shallow an angle); the cue ball's straight
+// path to the contact point is blocked by a ball halfway and no bank is open. Of the kicks off the top,
+// left and right cushions the top one (cut 24°) has by far the largest margin.
+constexpr char kKickScene[] =
+    "--kind 4 --ball 300,300 --ball 512,440,0x1C1CC8 --ball 512,250,0x20D0F0 --ball 406,354,0x20D0F0";
+// A snookered cue ball: the object ball frozen on the top cushion pots nowhere, straight or off the
+// cushions; the widest way out is off the left cushion.
+constexpr char kSnookeredScene[] = "--kind 4 --ball 150,300 --ball 200,118,0x1C1CC8 --ball 175,209,0x20D0F0";
+// A bank and nothing else: no pocket's path is clear, so no kick either; the bank off the top cushion into
+// the bottom middle pocket.
+constexpr char kBankOnlyScene[] =
+    "--kind 4 --ball 300,450 --ball 400,300,0x1C1CC8 --ball 490,126,0x20D0F0 --ball 430,362,0x20D0F0";
+
+TEST(TableAimOnTheStandin, TheScenesOfTheRoutesOffTheCushions) {
+    constexpr ShotBlock O = ShotBlock::ObjectPath, C = ShotBlock::CuePath;
+    const struct {
+        const char* line;
+        Point rest;
+        ShotBlock blocks[6];  // pockets 1..6
+        RouteKind kind;
+        int pocket, cushion;
+        Vec2 bounce;   // the first bounce of the route, by the mirror law
+        double slack;  // along the cushion
+        bool notice;   // "没有进球路线"
+    } cases[] = {
+        {kKickScene, {514, 443}, {O, O, O, O, C, O}, RouteKind::Kick, 5, 1, {381.75, 118}, 0.5, false},
+        // The middle of the range of first directions off the left cushion that touch the ball first.
+        {kSnookeredScene, {202, 121}, {O, O, O, O, O, O}, RouteKind::WayOut, 0, 0, {95, 234.2}, 1.0, true},
+        {kBankOnlyScene, {402, 303}, {O, O, O, O, O, O}, RouteKind::Bank, 5, 1, {434.3, 118}, 0.5, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        StandinTable on(c.line);
+        on.w.options.wholeTable = true;
+        on.RestOn(c.rest.x, c.rest.y);
+        ASSERT_EQ(on.w.state.AimShown, kTrue);
+        const ShotAdvice& a = on.table.advice;
+        ASSERT_TRUE(a.given);
+        EXPECT_EQ(a.chosen, 0);
+        for (int p = 1; p <= 6; ++p) EXPECT_EQ(a.pockets[p].block, c.blocks[p - 1]) << "pocket " << p;
+        const RouteShot& r = a.route;
+        EXPECT_EQ(r.kind, c.kind);
+        EXPECT_EQ(r.pocket, c.pocket);
+        EXPECT_EQ(r.cushions, 1);
+        EXPECT_EQ(r.cushion[0], c.cushion);
+        EXPECT_NEAR(r.bounces[0].x, c.bounce.x, c.slack);
+        EXPECT_NEAR(r.bounces[0].y, c.bounce.y, c.slack);
+        EXPECT_GT(r.marginDegrees, 0.0);
+        // The cursor: on the first bounce when the cue ball leaves off a cushion, else on the contact point.
+        const Vec2 at = r.CueBounces() ? r.bounces[0] : r.contact;
+        EXPECT_EQ(on.w.cursor.position, (Point{std::int32_t(std::lround(at.x)) + StandinTable::kAt.x,
+                                               std::int32_t(std::lround(at.y)) + StandinTable::kAt.y}));
+        EXPECT_EQ(on.w.shell.notice, c.notice ? L"提示：没有进球路线" : L"");
+    }
+}
+
 // Two balls a little closer than touching, one down and right of the other: on the row through where
 // they touch, the locator's chords run over both and put the centre there (411, 311).
 constexpr char kTouching[] = "--kind 4 --ball 700,440 --ball 400,300,0x1C1CC8 --ball 422,322,0x20D0F0";

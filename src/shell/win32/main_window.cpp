@@ -524,6 +524,7 @@ void MainWindow::ShowGreenWarning() {
 LRESULT MainWindow::LiveObjects(WPARAM which) const {
     if (which == 0) return gdiMade_ - gdiFreed_ + (events_.otherGdiObjects ? events_.otherGdiObjects() : 0);
     if (which == 2) return trackingTicks_;
+    if (which == 3) return trackerTicks_;
     // Windows are counted as they exist now, not tallied: every top-level window of this thread (the main
     // window, the overlay, the tooltip, a message box) and all their children.
     long windows = 0;
@@ -565,6 +566,7 @@ LRESULT MainWindow::OnFormMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 ++trackingTicks_;
                 Fire(events_.trackingTick);
             } else if (wp == kTrackerTimerId) {
+                ++trackerTicks_;
                 Fire(events_.trackerTick);
             }
             return 0;

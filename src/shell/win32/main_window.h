@@ -65,7 +65,8 @@ inline constexpr RECT kNoticeBox{108, 86, 108 + 288, 86 + 30};
 UINT WindowDpi(HWND window);
 // Diagnostics for the reliability tests, harmless to players: sent to the main window, it answers the live
 // count of GDI objects the program holds (wParam 0) or of its windows and icons (wParam 1), or how many
-// tracking ticks it has run (wParam 2: a loaded machine stretches the time between them).
+// tracking ticks (wParam 2) or tracker ticks (wParam 3) it has run: a loaded machine stretches the time
+// between them, so a test that needs some ticks to have passed counts them.
 inline constexpr UINT kLiveObjectsMessage = WM_APP + 0x51;
 // The main window's class: a later start of QJX finds the running one by it.
 inline constexpr wchar_t kMainWindowClass[] = L"QJX.Main";
@@ -187,6 +188,7 @@ private:
     long gdiMade_ = 0;
     long gdiFreed_ = 0;
     long trackingTicks_ = 0;
+    long trackerTicks_ = 0;
     HCURSOR openerCursor_ = nullptr;  // shared resource cursor: the system owns it
     UiScale scale_;
     // Destroyed in reverse order: timers and the tooltip go before the window they belong to.

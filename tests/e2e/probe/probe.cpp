@@ -373,15 +373,16 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (cmd == L"live-objects") {  // QJX's own count of the GDI objects and windows it holds now, and of
-        HWND main = FindWindowW(L"QJX.Main", nullptr);  // the tracking ticks it has run
+        HWND main = FindWindowW(L"QJX.Main", nullptr);  // the tracking and the tracker ticks it has run
         if (!main) return Fail("no QJX window");
-        DWORD_PTR gdi = 0, user = 0, ticks = 0;
+        DWORD_PTR gdi = 0, user = 0, ticks = 0, tracker = 0;
         if (!SendMessageTimeoutW(main, WM_APP + 0x51, 0, 0, SMTO_ABORTIFHUNG, 5000, &gdi) ||
             !SendMessageTimeoutW(main, WM_APP + 0x51, 1, 0, SMTO_ABORTIFHUNG, 5000, &user) ||
-            !SendMessageTimeoutW(main, WM_APP + 0x51, 2, 0, SMTO_ABORTIFHUNG, 5000, &ticks))
+            !SendMessageTimeoutW(main, WM_APP + 0x51, 2, 0, SMTO_ABORTIFHUNG, 5000, &ticks) ||
+            !SendMessageTimeoutW(main, WM_APP + 0x51, 3, 0, SMTO_ABORTIFHUNG, 5000, &tracker))
             return Fail("no answer");
-        std::printf("gdi %lld\nuser %lld\nticks %lld\n", static_cast<long long>(gdi), static_cast<long long>(user),
-                    static_cast<long long>(ticks));
+        std::printf("gdi %lld\nuser %lld\nticks %lld\ntracker %lld\n", static_cast<long long>(gdi),
+                    static_cast<long long>(user), static_cast<long long>(ticks), static_cast<long long>(tracker));
         return 0;
     }
     if (cmd == L"memory" && argc >= 3) {  // private bytes and working set of the process with this id
