@@ -140,6 +140,19 @@ def drops(ball, d, pocket, balls):
     return kind == "mouth" and clear_of(ball, end, balls)
 
 
+def reach(good, start, sign, most):
+    """How far from `start` (radians) towards `sign` the directions stay `good`, found by halving up to
+    `most`: `good(start)` holds."""
+    inside, outside = 0.0, most
+    for _ in range(50):
+        middle = (inside + outside) / 2
+        if good(start + sign * middle):
+            inside = middle
+        else:
+            outside = middle
+    return inside
+
+
 def kick_margin(cue, first, ball, pocket, others, cushions=1):
     """The kick's margin in degrees: how far the cue ball's first direction (towards `first`) may stray to
     either side, the smaller of the two, with the cue ball still reaching the object ball off `cushions`
@@ -154,17 +167,7 @@ def kick_margin(cue, first, ball, pocket, others, cushions=1):
 
     if not pots(aimed):
         return 0.0
-    sides = []
-    for sign in (1, -1):
-        inside, outside = 0.0, math.radians(5)
-        for _ in range(50):
-            middle = (inside + outside) / 2
-            if pots(aimed + sign * middle):
-                inside = middle
-            else:
-                outside = middle
-        sides.append(math.degrees(inside))
-    return min(sides)
+    return min(math.degrees(reach(pots, aimed, sign, math.radians(5))) for sign in (1, -1))
 
 
 def one_cushion_kicks(scene):
@@ -199,16 +202,7 @@ def way_out(scene, cushion):
         return hit == 0 and met == [cushion]
 
     assert touches(aimed)
-    ends = []
-    for sign in (1, -1):
-        inside, outside = 0.0, math.radians(30)
-        for _ in range(50):
-            middle = (inside + outside) / 2
-            if touches(aimed + sign * middle):
-                inside = middle
-            else:
-                outside = middle
-        ends.append(aimed + sign * inside)
+    ends = [aimed + sign * reach(touches, aimed, sign, math.radians(30)) for sign in (1, -1)]
     return (ends[0] + ends[1]) / 2, math.degrees(ends[0] - ends[1])
 
 
