@@ -82,6 +82,10 @@ bool Meets(const Rect& a, const Rect& b) {
 
 bool Inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
+Rect Joined(const Rect& a, const Rect& b) {
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
 // The system's true build number: GetVersionEx answers what the manifest lets it.
 DWORD WindowsBuild() {
     using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
@@ -238,11 +242,20 @@ void OverlayWindow::Paint() noexcept {
     if (target && !unchanged) {
         const RECT& r = ps.rcPaint;
         ++surfacePaints_;
-        FillRect(target, &r, keyBrush_.get());  // anything beyond the image stays transparent
-        if (bitmap_) {
-            const int right = std::min<int>(r.right, imageWidth_), bottom = std::min<int>(r.bottom, imageHeight_);
-            if (right > r.left && bottom > r.top)
-                BitBlt(target, r.left, r.top, right - r.left, bottom - r.top, dc_.get(), r.left, r.top, SRCCOPY);
+        // The image covers what it can; only what lies beyond it is filled, to stay transparent.
+        const RECT inImage = bitmap_ ? Clip(r, imageWidth_, imageHeight_) : RECT{};
+        if (!IsEmpty(inImage))
+            BitBlt(target, inImage.left, inImage.top, inImage.right - inImage.left, inImage.bottom - inImage.top,
+                   dc_.get(), inImage.left, inImage.top, SRCCOPY);
+        if (IsEmpty(inImage)) {
+            FillRect(target, &r, keyBrush_.get());
+        } else {
+            const RECT right{inImage.right, r.top, r.right, r.bottom};
+            const RECT below{r.left, inImage.bottom, inImage.right, r.bottom};
+            const RECT before{r.left, r.top, inImage.left, inImage.bottom};
+            const RECT above{inImage.left, r.top, inImage.right, inImage.top};
+            for (const RECT& part : {right, below, before, above})
+                if (!IsEmpty(part)) FillRect(target, &part, keyBrush_.get());
         }
         Repainted(r);
     }
@@ -600,15 +613,56 @@ void OverlayWindow::Place(int left, int top, int width, int height) {
 // ---- what the screen shows of the overlay --------------------------------------------------------------
 
 void OverlayWindow::AddLingering(int x, int y, std::uint32_t pixel) noexcept {
+    const Rect one{x, y, x + 1, y + 1};
+    const unsigned long long now = GetTickCount64();
+    const std::uint32_t tick = std::uint32_t(now);
     try {
-        if (lingering_.empty()) lingerBounds_ = Rect{x, y, x + 1, y + 1};
-        lingerBounds_ = Rect{std::min(lingerBounds_.left, x), std::min(lingerBounds_.top, y),
-                             std::max(lingerBounds_.right, x + 1), std::max(lingerBounds_.bottom, y + 1)};
-        lingerSince_ = GetTickCount64();
-        lingering_.push_back({x, y, ToColour(pixel & kRgbMask), std::uint32_t(lingerSince_)});
+        if (lingerBatches_.empty() || lingerBatches_.back().left != tick) lingerBatches_.push_back({tick, 0, one});
     } catch (...) {
-        // Out of memory: the pixel is forgotten; the copies wait no longer for it.
+        return;  // out of memory: the pixel is forgotten; the copies wait no longer for it
     }
+    try {
+        lingering_.push_back({x, y, ToColour(pixel & kRgbMask), tick});
+    } catch (...) {
+        if (lingerBatches_.back().count == 0) lingerBatches_.pop_back();
+        return;
+    }
+    LingerBatch& batch = lingerBatches_.back();
+    ++batch.count;
+    batch.bounds = Joined(batch.bounds, one);
+    lingerBounds_ = lingering_.size() == 1 ? one : Joined(lingerBounds_, one);
+    lingerSince_ = now;
+}
+
+void OverlayWindow::IndexLingering() noexcept {
+    lingerBatches_.clear();
+    try {
+        for (const Lingering& p : lingering_) {
+            const Rect one{p.x, p.y, p.x + 1, p.y + 1};
+            if (lingerBatches_.empty() || lingerBatches_.back().left != p.left) lingerBatches_.push_back({p.left, 0, one});
+            ++lingerBatches_.back().count;
+            lingerBatches_.back().bounds = Joined(lingerBatches_.back().bounds, one);
+        }
+    } catch (...) {
+        lingering_.clear();  // out of memory: the copies wait no longer for these pixels
+        lingerBatches_.clear();
+    }
+    if (!lingerBatches_.empty()) lingerBounds_ = lingerBatches_.front().bounds;
+    for (const LingerBatch& b : lingerBatches_) lingerBounds_ = Joined(lingerBounds_, b.bounds);
+}
+
+template <typename Visit>
+bool OverlayWindow::AnyLingeringIn(const Rect& r, Visit visit) const {
+    if (lingering_.empty() || !Meets(lingerBounds_, r)) return false;
+    auto first = lingering_.begin();
+    for (const LingerBatch& b : lingerBatches_) {
+        const auto end = first + std::ptrdiff_t(b.count);
+        if (Meets(b.bounds, r))
+            for (auto p = first; p != end; ++p)
+                if (Inside(r, p->x, p->y) && visit(*p)) return true;
+        first = end;
+    }
+    return false;
 }
 
 void OverlayWindow::PurgeLingering() noexcept {
@@ -616,20 +670,21 @@ void OverlayWindow::PurgeLingering() noexcept {
     const unsigned long long now = GetTickCount64();
     if (now - lingerSince_ > kLingerMilliseconds) {
         lingering_.clear();
-        lingering_.shrink_to_fit();
+        lingerBatches_.clear();
         return;
     }
     // A preview that follows the cursor leaves pixels all the time: each goes once it is old enough, or the
     // list (and every look through it) would grow for as long as the cursor moves.
     const std::uint32_t tick = std::uint32_t(now);
-    std::size_t old = 0;
-    while (old < lingering_.size() && tick - lingering_[old].left > kLingerMilliseconds) ++old;
-    if (old == 0) return;
+    std::size_t old = 0, batches = 0;
+    while (batches < lingerBatches_.size() && tick - lingerBatches_[batches].left > kLingerMilliseconds)
+        old += lingerBatches_[batches++].count;
+    if (batches == 0) return;
     lingering_.erase(lingering_.begin(), lingering_.begin() + std::ptrdiff_t(old));
-    lingerBounds_ = Rect{lingering_.front().x, lingering_.front().y, lingering_.front().x + 1, lingering_.front().y + 1};
-    for (const Lingering& p : lingering_)
-        lingerBounds_ = Rect{std::min(lingerBounds_.left, p.x), std::min(lingerBounds_.top, p.y),
-                             std::max(lingerBounds_.right, p.x + 1), std::max(lingerBounds_.bottom, p.y + 1)};
+    lingerBatches_.erase(lingerBatches_.begin(), lingerBatches_.begin() + std::ptrdiff_t(batches));
+    if (lingerBatches_.empty()) return;
+    lingerBounds_ = lingerBatches_.front().bounds;
+    for (const LingerBatch& b : lingerBatches_) lingerBounds_ = Joined(lingerBounds_, b.bounds);
 }
 
 // After a paint of `paint` (client coordinates) the surface holds the image there: every pixel that
@@ -656,19 +711,22 @@ bool OverlayWindow::SurfaceShowsImage(const RECT& paint) const noexcept {
     return true;
 }
 
-void OverlayWindow::Repainted(const RECT& paint) noexcept {
-    if (!bits_ || !PaintTracked()) return;
+RECT OverlayWindow::Repainted(const RECT& paint) noexcept {
+    if (!bits_ || !PaintTracked()) return RECT{};
     PurgeLingering();
     GdiFlush();
     const RECT scope = Union(Union(paintedBounds_, drawn_), previewBox_);
     RECT area{};
     const RECT clipped = Clip(paint, imageWidth_, imageHeight_);
-    if (!IntersectRect(&area, &scope, &clipped)) return;
+    if (!IntersectRect(&area, &scope, &clipped)) return RECT{};
     const bool coversAll = Contains(area, paintedBounds_) || IsEmpty(paintedBounds_);
     // A preview that follows the cursor is painted many times a second over most of the table, while only a
-    // few rows of it hold drawn or changed pixels: each row is first looked at in one loop without an early
-    // exit (vector instructions), and only a row with something in it is walked pixel by pixel.
+    // few pixels of each row (a line crossing it) are drawn or changed: each row, then each run of 16
+    // pixels in it, is first looked at in one loop without an early exit (vector instructions), and only a
+    // run with something in it is walked pixel by pixel.
+    constexpr int kRun = 16;
     int left = area.right, right = area.left, top = area.bottom, bottom = area.top;
+    int changedLeft = area.right, changedRight = area.left, changedTop = area.bottom, changedBottom = area.top;
     for (int y = area.top; y < area.bottom; ++y) {
         std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
         const std::uint32_t* image = bits_ + std::size_t(y) * imageWidth_;
@@ -678,17 +736,32 @@ void OverlayWindow::Repainted(const RECT& paint) noexcept {
             something |= (surface[x] ^ now) | (now ^ kKeyPixel);
         }
         if (something == 0) continue;
-        for (int x = area.left; x < area.right; ++x) {
-            const std::uint32_t now = image[x] & kRgbMask;
-            if (surface[x] != now) {
-                if (surface[x] != kKeyPixel && visible_) AddLingering(origin_.x + x, origin_.y + y, surface[x]);
-                surface[x] = now;
+        for (int from = area.left; from < area.right; from += kRun) {
+            const int to = std::min<int>(from + kRun, area.right);
+            if (to - from == kRun) {
+                std::uint32_t inRun = 0;
+                for (int x = from; x < from + kRun; ++x) {
+                    const std::uint32_t now = image[x] & kRgbMask;
+                    inRun |= (surface[x] ^ now) | (now ^ kKeyPixel);
+                }
+                if (inRun == 0) continue;
             }
-            if (now != kKeyPixel) {
-                left = std::min(left, x);
-                right = std::max(right, x + 1);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y + 1);
+            for (int x = from; x < to; ++x) {
+                const std::uint32_t now = image[x] & kRgbMask;
+                if (surface[x] != now) {
+                    if (surface[x] != kKeyPixel && visible_) AddLingering(origin_.x + x, origin_.y + y, surface[x]);
+                    surface[x] = now;
+                    changedLeft = std::min(changedLeft, x);
+                    changedRight = std::max(changedRight, x + 1);
+                    changedTop = std::min(changedTop, y);
+                    changedBottom = std::max(changedBottom, y + 1);
+                }
+                if (now != kKeyPixel) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
             }
         }
     }
@@ -698,6 +771,7 @@ void OverlayWindow::Repainted(const RECT& paint) noexcept {
     } else if (!IsEmpty(found)) {
         UnionRect(&paintedBounds_, &paintedBounds_, &found);
     }
+    return changedLeft < changedRight ? RECT{changedLeft, changedTop, changedRight, changedBottom} : RECT{};
 }
 
 // Everything the surface shows has left the screen at its old place.
@@ -738,9 +812,7 @@ OverlayWindow::Presence OverlayWindow::PresenceIn(const Rect& r) {
                 if (row[x] != kKeyPixel) return Presence::Shown;
         }
     }
-    if (!lingering_.empty() && Meets(lingerBounds_, r))
-        for (const Lingering& p : lingering_)
-            if (Inside(r, p.x, p.y)) return Presence::Lingering;
+    if (AnyLingeringIn(r, [](const Lingering&) { return true; })) return Presence::Lingering;
     return Presence::None;
 }
 
@@ -772,9 +844,10 @@ bool OverlayWindow::DrawnMask(const Rect& r, std::vector<std::uint8_t>& mask) {
                 if (surface[x] != kKeyPixel || (image[x] & kRgbMask) != kKeyPixel) row[origin_.x + x - r.left] = 1;
         }
     }
-    if (!lingering_.empty() && Meets(lingerBounds_, r))
-        for (const Lingering& p : lingering_)
-            if (Inside(r, p.x, p.y)) out[std::size_t(p.y - r.top) * width + std::size_t(p.x - r.left)] = 1;
+    AnyLingeringIn(r, [&](const Lingering& p) {
+        out[std::size_t(p.y - r.top) * width + std::size_t(p.x - r.left)] = 1;
+        return false;
+    });
     mask.swap(out);
     return true;
 }
@@ -796,13 +869,10 @@ bool OverlayWindow::MayHoldOverlayPixels(const Rect& r, const Image& copy) {
     // Where a drawn pixel has just left, Wine may show the key colour for a moment, until the window's
     // colour-keyed shape catches up: that is the overlay's too.
     const Colour key = ToColour(kKeyPixel);
-    if (!lingering_.empty() && Meets(lingerBounds_, r))
-        for (const Lingering& p : lingering_)
-            if (Inside(r, p.x, p.y)) {
-                const Colour c = copy.At(p.x - r.left, p.y - r.top);
-                if (c == p.colour || c == key) return true;
-            }
-    return false;
+    return AnyLingeringIn(r, [&](const Lingering& p) {
+        const Colour c = copy.At(p.x - r.left, p.y - r.top);
+        return c == p.colour || c == key;
+    });
 }
 
 void OverlayWindow::Withdraw() {
@@ -824,7 +894,10 @@ void OverlayWindow::Restore() {
     SetWindowPos(window_.get(), nullptr, 0, 0, 0, 0,
                  SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
     // What the hiding made lingering is shown again: those pixels are the surface's once more.
-    if (lingering_.size() >= lingerMark_) lingering_.resize(lingerMark_);
+    if (lingering_.size() >= lingerMark_) {
+        lingering_.resize(lingerMark_);
+        IndexLingering();
+    }
 }
 
 bool OverlayWindow::Await(const Rect* beneath, int milliseconds) noexcept {
@@ -882,6 +955,7 @@ void OverlayWindow::ConfirmClean(const Rect& r) {
     lingering_.erase(std::remove_if(lingering_.begin(), lingering_.end(),
                                     [&](const Lingering& p) { return Inside(r, p.x, p.y); }),
                      lingering_.end());
+    IndexLingering();
 }
 
 bool OverlayWindow::VerifyLeftOutOfCopies(qjx::ScreenCapture& screen, const Rect& where) {

@@ -7,6 +7,7 @@
 #undef Yield
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -115,13 +116,17 @@ private:
     void Invalidate(const RECT& r) noexcept;  // one rectangle of it
     void Drew(const RECT& touched) noexcept;
     // Screen-side bookkeeping: what the surface shows, and what has just left it.
-    void Repainted(const RECT& paint) noexcept;
+    RECT Repainted(const RECT& paint) noexcept;  // the box of the pixels that changed on the surface
     bool PaintTracked() const noexcept;
     bool SurfaceShowsImage(const RECT& paint) const noexcept;
     void PositionChanged() noexcept;
     void PaintedToLingering() noexcept;
     void AddLingering(int x, int y, std::uint32_t pixel) noexcept;
     void PurgeLingering() noexcept;
+    void IndexLingering() noexcept;  // the batches and their box made again from the pixels
+    // Calls `visit` for each lingering pixel inside r (screen coordinates) until it answers true.
+    template <typename Visit>
+    bool AnyLingeringIn(const Rect& r, Visit visit) const;
     bool Await(const Rect* beneath, int milliseconds) noexcept;
     template <typename Unique>
     void Free(Unique& object) noexcept {
@@ -171,7 +176,16 @@ private:
         Colour colour;
         std::uint32_t left;  // GetTickCount64's low bits when it left the surface; the list is in this order
     };
-    std::vector<Lingering> lingering_;
+    // The pixels that left in the same millisecond (one paint's), in order, and the box that holds them: a
+    // preview that follows the cursor leaves thousands a second, and each look through them (or the purge
+    // of the oldest) goes by these boxes, not by the pixels.
+    struct LingerBatch {
+        std::uint32_t left;
+        std::size_t count;
+        Rect bounds;
+    };
+    std::deque<Lingering> lingering_;
+    std::deque<LingerBatch> lingerBatches_;
     Rect lingerBounds_{};
     unsigned long long lingerSince_ = 0;
     std::size_t lingerMark_ = 0;  // lingering_'s size before a withdrawal
