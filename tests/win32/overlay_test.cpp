@@ -10,6 +10,7 @@
 
 #include "platform/win32/desktop.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/screen_capture.h"
 #include "shell/win32/overlay.h"
 
 namespace qjx::win32 {
@@ -488,6 +489,9 @@ Found FindInImage(OverlayWindow& overlay, Colour c) {
 }
 
 RECT Grown(RECT r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+RECT Union(const RECT& a, const RECT& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
 bool In(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 // The aim keeps clearing and drawing as it always did; the preview stays over it through every kind of
@@ -534,8 +538,9 @@ TEST_F(OverlayTest, ThePreviewStaysOverTheAimThroughItsClearsAndRedraws) {
     EXPECT_TRUE(ScreenShows(100, 120, kBeneath)) << "the aim's own line moved";
 }
 
-// The same list again changes nothing; a new one repaints only the old and the new one's boxes, brings
-// back the aim's drawings it covered and leaves no pixel of the old one; an empty list takes it all away.
+// The same list again changes nothing; a new one is painted at once, only within the old and the new one's
+// boxes, brings back the aim's drawings it covered and leaves no pixel of the old one; an empty list takes
+// it all away.
 TEST_F(OverlayTest, ThePreviewRepaintsOnlyWhereItWasAndWhereItIs) {
     overlay.Show();
     overlay.Clear();
@@ -555,25 +560,24 @@ TEST_F(OverlayTest, ThePreviewRepaintsOnlyWhereItWasAndWhereItIs) {
     for (float dx : {30.0f, 31.0f, -120.0f}) {
         SCOPED_TRACE(dx);
         const Found before = FindInImage(overlay, kGreen);
+        const long paintsBefore = overlay.SurfacePaints();
         overlay.SetPreview(Preview(dx));
         const Found after = FindInImage(overlay, kGreen);
         ASSERT_GT(before.count, 100);
         ASSERT_GT(after.count, 100);
         EXPECT_NE(before.box.left, after.box.left);
-        // Every pixel waiting for its paint lies in a box of the old or of the new preview (a glyph may
-        // overhang its cell by two pixels), and every pixel of either is waiting.
-        const RECT oldBox = Grown(before.box, 3), newBox = Grown(after.box, 3);
-        UniqueRegion region(CreateRectRgn(0, 0, 0, 0));
-        ASSERT_NE(GetUpdateRgn(overlay.Handle(), region.get(), FALSE), ERROR);
-        int outside = 0;
-        for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 400; ++x)
-                if (PtInRegion(region.get(), x, y) && !In(oldBox, x, y) && !In(newBox, x, y)) ++outside;
-        EXPECT_EQ(outside, 0) << "pixels beyond both boxes waiting for a paint";
-        for (const RECT& box : {before.box, after.box})
-            EXPECT_TRUE(PtInRegion(region.get(), box.left, box.top) &&
-                        PtInRegion(region.get(), box.right - 1, box.bottom - 1));
-        EXPECT_FALSE(PtInRegion(region.get(), 60, 210)) << "the aim's circle, away from both";
+        // Put on the surface at once, nothing left waiting for a paint, in one paint that holds every pixel
+        // of the old and of the new preview and reaches no further than their boxes (a glyph may overhang its
+        // cell by two pixels).
+        RECT waiting{};
+        EXPECT_FALSE(GetUpdateRect(overlay.Handle(), &waiting, FALSE));
+        EXPECT_EQ(overlay.SurfacePaints(), paintsBefore + 1);
+        const RECT painted = overlay.LastPaint(), both = Union(before.box, after.box), reach = Grown(both, 3);
+        EXPECT_TRUE(painted.left <= both.left && painted.top <= both.top && painted.right >= both.right &&
+                    painted.bottom >= both.bottom);
+        EXPECT_TRUE(painted.left >= reach.left && painted.top >= reach.top && painted.right <= reach.right &&
+                    painted.bottom <= reach.bottom);
+        EXPECT_FALSE(In(painted, 60, 210)) << "the aim's circle, away from both";
 
         ASSERT_TRUE(ScreenShows(int(200 + dx), 150, kGreen));
         if (dx < 0) continue;
@@ -600,6 +604,84 @@ TEST_F(OverlayTest, ThePreviewRepaintsOnlyWhereItWasAndWhereItIs) {
     overlay.Circle(60.0f, 240.0f, 30.0f, kRed);
     qjx::test::PumpFor(100);
     EXPECT_EQ(overlay.SurfacePaints(), cleared) << "no preview, and no aim change: no paint";
+}
+
+// What a player sees after the preview changes, whichever way it reaches the surface (painted at once, or
+// by the paint the system asks for while the window is hidden or just moved, or while an aim's frame is
+// still being compared): every pixel of the overlay shows the image's colour where it holds a drawing and
+// the game beneath everywhere else. Nothing of an old preview stays, nothing of the new one is missing.
+TEST_F(OverlayTest, TheScreenShowsExactlyTheImageWhicheverWayThePreviewChanges) {
+    Win32ScreenCapture screen;
+    auto aim = [&](float radius) {
+        overlay.Clear();
+        overlay.Line(10.0f, 100.0f, 390.0f, 100.0f, kRed);
+        overlay.Circle(60.0f, 240.0f, radius, kRed);
+    };
+    // The pixels the screen shows otherwise than the image says, once the paints asked for have had their
+    // turn (waited for until there are none, or for a few seconds).
+    auto wrongOnScreen = [&] {
+        qjx::test::PumpPosted();  // an aim's frame being compared ends: the image is final from here on
+        std::vector<Colour> expected(std::size_t(400) * 300);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const Colour c = overlay.ImagePixel(x, y);
+                expected[std::size_t(y) * 400 + std::size_t(x)] = c == kKey ? kBeneath : c;
+            }
+        int wrong = -1;
+        Image copy;
+        WaitFor([&] {
+            if (!screen.Capture(Rect{kLeft, kTop, kLeft + 400, kTop + 300}, copy) || copy.pixels.size() != expected.size())
+                return false;
+            wrong = 0;
+            for (std::size_t i = 0; i < expected.size(); ++i) wrong += copy.pixels[i] != expected[i] ? 1 : 0;
+            return wrong == 0;
+        });
+        return wrong;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"shown over the aim", [&] { overlay.SetPreview(Preview(0.0f)); }},
+        {"moved three times with no message handled between",
+         [&] {
+             for (float dx : {30.0f, 31.0f, -120.0f}) overlay.SetPreview(Preview(dx));
+         }},
+        {"moved while the aim's unchanged frame is being compared",
+         [&] {
+             aim(30.0f);
+             overlay.SetPreview(Preview(10.0f));
+         }},
+        {"moved part-way through an aim's frame that then differs",
+         [&] {
+             overlay.Clear();
+             overlay.Line(10.0f, 100.0f, 390.0f, 100.0f, kRed);
+             overlay.SetPreview(Preview(40.0f));
+             overlay.Circle(60.0f, 240.0f, 20.0f, kRed);
+         }},
+        {"moved while hidden, then shown",
+         [&] {
+             ShowWindow(overlay.Handle(), SW_HIDE);
+             overlay.SetPreview(Preview(-60.0f));
+             overlay.Show();
+         }},
+        {"moved right after the window was moved away and back",
+         [&] {
+             overlay.Place(kLeft + 5, kTop, 400, 300);
+             overlay.Place(kLeft, kTop, 400, 300);
+             overlay.SetPreview(Preview(25.0f));
+         }},
+        {"moved again", [&] { overlay.SetPreview(Preview(-30.0f)); }},
+        {"taken away", [&] { overlay.SetPreview({}); }},
+    };
+    overlay.Show();
+    aim(30.0f);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(wrongOnScreen(), 0);
+    }
 }
 
 // A preview resting while the aim's unchanged frame is drawn again costs no paint either.

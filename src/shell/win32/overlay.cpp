@@ -242,6 +242,7 @@ void OverlayWindow::Paint() noexcept {
     if (target && !unchanged) {
         const RECT& r = ps.rcPaint;
         ++surfacePaints_;
+        lastPaint_ = r;
         // The image covers what it can; only what lies beyond it is filled, to stay transparent.
         const RECT inImage = bitmap_ ? Clip(r, imageWidth_, imageHeight_) : RECT{};
         if (!IsEmpty(inImage))
@@ -494,8 +495,31 @@ void OverlayWindow::SetPreview(const std::vector<OverlayShape>& shapes) {
     layer_ = Layer::Preview;
     for (const Shape& shape : preview_) Render(shape);
     layer_ = Layer::Aim;
+    if (PaintNow(Union(old, previewBox_))) return;
     Invalidate(old);
     Invalidate(previewBox_);
+}
+
+bool OverlayWindow::PaintNow(const RECT& area) noexcept {
+    // Only where the surface is known to hold what was last painted, with no frame of the aim half compared
+    // (an aim may yield to the message loop part-way), and shown: otherwise the paint waits for WM_PAINT.
+    if (!window_ || !bits_ || !visible_ || withdrawn_ || replaying_ || !surfaceKept_ || !PaintTracked()) return false;
+    const RECT inImage = Clip(area, imageWidth_, imageHeight_);
+    if (IsEmpty(inImage)) return true;
+    // A window DC of our own window: under Wine this asks nothing of the server, where an invalidation and
+    // its WM_PAINT cost eight requests; on Windows it draws into the layered window's surface as a paint does.
+    HDC target = GetDC(window_.get());
+    if (!target) return false;
+    RaisePreview();
+    const RECT changed = Repainted(inImage);
+    if (!IsEmpty(changed)) {
+        ++surfacePaints_;
+        lastPaint_ = changed;
+        BitBlt(target, changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top, dc_.get(),
+               changed.left, changed.top, SRCCOPY);
+    }
+    ReleaseDC(window_.get(), target);
+    return true;
 }
 
 void OverlayWindow::Line(float x1, float y1, float x2, float y2, Colour colour) {

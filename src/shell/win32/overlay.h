@@ -41,7 +41,8 @@ public:
     void Show() override;
     void Place(int left, int top, int width, int height) override;
     // The preview layer: drawn over the aim's shapes, kept through the aim's clears and redraws. A new list
-    // erases only the old one's box and repaints only the old and the new one's boxes.
+    // erases only the old one's box and puts at once on the surface what changed within the old and the new
+    // one's boxes (through WM_PAINT where the surface may not hold what was last painted).
     void SetPreview(const std::vector<OverlayShape>& shapes) override;
     bool DrawnMask(const Rect& screenRect, std::vector<std::uint8_t>& mask) override;
 
@@ -55,6 +56,8 @@ public:
     // Paints that put the image on the surface; a paint asked for where the surface already shows the
     // image leaves it alone and is not counted.
     long SurfacePaints() const { return surfacePaints_; }
+    // The client rectangle the last of those paints put on the surface.
+    RECT LastPaint() const { return lastPaint_; }
 
     // OverlayPixels
     bool LeftOutOfCopies() const override { return excluded_; }
@@ -112,6 +115,9 @@ private:
     void Diverge() noexcept;
     void Settle() noexcept;  // ends a frame being compared: the image then holds exactly its shapes
     void RaisePreview() noexcept;  // draws the preview again where the aim's drawings may lie over it
+    // Puts the image inside `area` on the surface at once, only its pixels that changed; false when this must
+    // wait for a paint the system asks for (the caller then invalidates).
+    bool PaintNow(const RECT& area) noexcept;
     void Invalidate() noexcept;               // the whole client area
     void Invalidate(const RECT& r) noexcept;  // one rectangle of it
     void Drew(const RECT& touched) noexcept;
@@ -159,6 +165,7 @@ private:
     RECT invalid_{};  // a part of the window known to be waiting for its paint
     GdiTally tally_;
     long surfacePaints_ = 0;
+    RECT lastPaint_{};
     // No move, resize or show since the last paint: the surface holds exactly what was painted.
     bool surfaceKept_ = false;
 
