@@ -5,6 +5,7 @@
 #include "win32_pump.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -470,6 +471,22 @@ std::vector<OverlayShape> Preview(float dx) {
     };
 }
 
+// Lines from near the middle at every slope (steep, diagonal, shallow, level and upright among them, ends
+// not whole), and circles from a few pixels to most of the window, turned by `turn` radians.
+std::vector<OverlayShape> Fan(double turn) {
+    using Kind = OverlayShape::Kind;
+    std::vector<OverlayShape> shapes;
+    for (int k = 0; k < 12; ++k) {
+        const double a = turn + k * 3.14159265358979 / 12.0;
+        shapes.push_back({Kind::Line, float(200.3 + 20 * std::cos(a)), float(150.6 + 20 * std::sin(a)),
+                          float(200.3 + 190 * std::cos(a)), float(150.6 + 140 * std::sin(a)), k % 2 ? kGreen : kRed,
+                          {}});
+    }
+    for (float r : {1.5f, 4.0f, 9.7f, 40.0f, 120.0f})
+        shapes.push_back({Kind::Circle, float(180.0 + 30 * std::cos(turn)), 150.5f, r, 0.0f, kGreen, {}});
+    return shapes;
+}
+
 // The image's pixels of one colour, and the box that holds them.
 struct Found {
     int count = 0;
@@ -673,6 +690,11 @@ TEST_F(OverlayTest, TheScreenShowsExactlyTheImageWhicheverWayThePreviewChanges) 
              overlay.SetPreview(Preview(25.0f));
          }},
         {"moved again", [&] { overlay.SetPreview(Preview(-30.0f)); }},
+        {"lines of every slope and circles of every size, turned by small steps",
+         [&] {
+             for (double turn = 0.0; turn < 0.5; turn += 0.07) overlay.SetPreview(Fan(turn));
+         }},
+        {"turned far", [&] { overlay.SetPreview(Fan(1.3)); }},
         {"taken away", [&] { overlay.SetPreview({}); }},
     };
     overlay.Show();

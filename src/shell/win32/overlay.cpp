@@ -235,6 +235,7 @@ void OverlayWindow::Paint() noexcept {
     PAINTSTRUCT ps;
     HDC target = BeginPaint(window_.get(), &ps);
     invalid_ = RECT{};  // BeginPaint has validated all that was waiting
+    pending_ = RECT{};
     // A frame drawn again just as it is shown (an aim re-drawn on every tick) needs no paint: each one
     // makes the window system update the whole layered window's colour-keyed shape.
     const bool unchanged = surfaceKept_ && SurfaceShowsImage(ps.rcPaint);
@@ -342,6 +343,7 @@ void OverlayWindow::Invalidate() noexcept {
 
 void OverlayWindow::Invalidate(const RECT& r) noexcept {
     if (!window_ || IsEmpty(r)) return;
+    pending_ = Union(pending_, r);
     // Still waiting to be painted: adding it again would leave the update region as it is.
     if (Contains(invalid_, r)) return;
     InvalidateRect(window_.get(), &r, FALSE);
@@ -432,6 +434,8 @@ void OverlayWindow::RaisePreview() noexcept {
     previewBuried_ = false;
     // Where the aim left it alone its pixels are as they were; where the aim drew or erased, that part is
     // already waiting for its paint. So drawing it again over the aim asks for no repaint of its own.
+    previewSpans_.clear();  // drawn again as they were
+    previewSpansKnown_ = true;
     layer_ = Layer::Preview;
     for (const Shape& shape : preview_) Render(shape);
     layer_ = Layer::Aim;
@@ -474,9 +478,15 @@ void OverlayWindow::SetPreview(const std::vector<OverlayShape>& shapes) {
     for (const OverlayShape& s : shapes) next.push_back(FromOverlayShape<Shape>(s));  // throws before any change
 
     const RECT old = Clip(previewBox_, imageWidth_, imageHeight_);
+    // The old preview's pixels and the new one's are all that can change, when the aim comes back exactly as
+    // it was inside the old box and nothing else waits for a paint: only they need looking at.
+    const bool spans = frameKnown_ && previewSpansKnown_ && IsEmpty(pending_);
     preview_ = std::move(next);
     previewBox_ = RECT{};
     previewBuried_ = false;
+    std::swap(oldSpans_, previewSpans_);
+    previewSpans_.clear();
+    previewSpansKnown_ = true;
     if (!bitmap_) return;
     if (!IsEmpty(old)) {
         FillRect(dc_.get(), &old, keyBrush_.get());
@@ -495,12 +505,12 @@ void OverlayWindow::SetPreview(const std::vector<OverlayShape>& shapes) {
     layer_ = Layer::Preview;
     for (const Shape& shape : preview_) Render(shape);
     layer_ = Layer::Aim;
-    if (PaintNow(Union(old, previewBox_))) return;
+    if (PaintNow(Union(old, previewBox_), spans && previewSpansKnown_)) return;
     Invalidate(old);
     Invalidate(previewBox_);
 }
 
-bool OverlayWindow::PaintNow(const RECT& area) noexcept {
+bool OverlayWindow::PaintNow(const RECT& area, bool spans) noexcept {
     // Only where the surface is known to hold what was last painted, with no frame of the aim half compared
     // (an aim may yield to the message loop part-way), and shown: otherwise the paint waits for WM_PAINT.
     if (!window_ || !bits_ || !visible_ || withdrawn_ || replaying_ || !surfaceKept_ || !PaintTracked()) return false;
@@ -511,7 +521,7 @@ bool OverlayWindow::PaintNow(const RECT& area) noexcept {
     HDC target = GetDC(window_.get());
     if (!target) return false;
     RaisePreview();
-    const RECT changed = Repainted(inImage);
+    const RECT changed = spans ? RepaintedSpans() : Repainted(inImage);
     if (!IsEmpty(changed)) {
         ++surfacePaints_;
         lastPaint_ = changed;
@@ -560,6 +570,7 @@ void OverlayWindow::RenderLine(float x1, float y1, float x2, float y2, Colour co
     }
     Free(pen);
     Drew(Touched(ax, ay, bx, by, imageWidth_, imageHeight_));
+    if (layer_ == Layer::Preview) LineSpans(ax, ay, bx, by);
 }
 
 void OverlayWindow::RenderCircle(float x, float y, float radius, Colour colour) noexcept {
@@ -583,6 +594,7 @@ void OverlayWindow::RenderCircle(float x, float y, float radius, Colour colour) 
     }
     Free(pen);
     Drew(Touched(left, top, right, bottom, imageWidth_, imageHeight_));
+    if (layer_ == Layer::Preview) CircleSpans(left, top, right, bottom);
 }
 
 void OverlayWindow::RenderText(float x, float y, const std::wstring& text, Colour colour) noexcept {
@@ -606,7 +618,66 @@ void OverlayWindow::RenderText(float x, float y, const std::wstring& text, Colou
         TextOutW(dc_.get(), left, top, text.c_str(), length);
     }
     // A glyph may overhang its cell by a pixel or two on either side.
-    Drew(Touched(left - 2, top, left + extent.cx + 2, top + extent.cy, imageWidth_, imageHeight_));
+    const RECT touched = Touched(left - 2, top, left + extent.cx + 2, top + extent.cy, imageWidth_, imageHeight_);
+    Drew(touched);
+    if (layer_ == Layer::Preview) RectSpans(touched);
+}
+
+void OverlayWindow::AddSpan(int y, double left, double right) noexcept {
+    constexpr double kMargin = 2.0;
+    if (y < 0 || y >= imageHeight_ || !previewSpansKnown_) return;
+    const int from = int(std::clamp(std::floor(left - kMargin), 0.0, double(imageWidth_)));
+    const int to = int(std::clamp(std::ceil(right + kMargin) + 1.0, 0.0, double(imageWidth_)));
+    if (from >= to) return;
+    try {
+        previewSpans_.push_back({y, from, to});
+    } catch (...) {
+        previewSpansKnown_ = false;  // the paint looks at the boxes instead
+    }
+}
+
+void OverlayWindow::LineSpans(int x1, int y1, int x2, int y2) noexcept {
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    // Each pixel of a one-pixel line lies within a pixel of the ideal segment: a row holds those of the
+    // segment's part within a row and a half above and below it.
+    const int first = std::max(y1 - 2, 0), last = std::min(y2 + 2, imageHeight_ - 1);
+    for (int y = first; y <= last; ++y) {
+        const double from = std::clamp(y - 1.5, double(y1), double(y2)), to = std::clamp(y + 1.5, double(y1), double(y2));
+        double a = x1, b = x2;
+        if (y2 != y1) {
+            const double slope = double(x2 - x1) / double(y2 - y1);
+            a = x1 + slope * (from - y1);
+            b = x1 + slope * (to - y1);
+        }
+        AddSpan(y, std::min(a, b), std::max(a, b));
+    }
+}
+
+void OverlayWindow::CircleSpans(int left, int top, int right, int bottom) noexcept {
+    const double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
+    if (rx < 3.0 || ry < 3.0) return RectSpans(RECT{left, top, right + 1, bottom + 1});
+    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+    // The outline's half width at a height dy from the centre; none beyond the box.
+    auto half = [&](double dy) { return dy >= ry ? 0.0 : rx * std::sqrt(1.0 - (dy / ry) * (dy / ry)); };
+    const int first = std::max(top - 2, 0), last = std::min(bottom + 2, imageHeight_ - 1);
+    for (int y = first; y <= last; ++y) {
+        const double dy = std::abs(y - cy);
+        const double outer = half(std::max(dy - 1.5, 0.0)) + 1.0, inner = half(dy + 1.5) - 1.0;
+        if (inner <= 2.0) {
+            AddSpan(y, cx - outer, cx + outer);
+        } else {
+            AddSpan(y, cx - outer, cx - inner);
+            AddSpan(y, cx + inner, cx + outer);
+        }
+    }
+}
+
+void OverlayWindow::RectSpans(const RECT& r) noexcept {
+    for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, imageHeight_); ++y)
+        AddSpan(y, double(r.left), double(r.right - 1));
 }
 
 void OverlayWindow::Show() {
@@ -749,10 +820,9 @@ RECT OverlayWindow::Repainted(const RECT& paint) noexcept {
     // pixels in it, is first looked at in one loop without an early exit (vector instructions), and only a
     // run with something in it is walked pixel by pixel.
     constexpr int kRun = 16;
-    int left = area.right, right = area.left, top = area.bottom, bottom = area.top;
-    int changedLeft = area.right, changedRight = area.left, changedTop = area.bottom, changedBottom = area.top;
+    RECT changed{}, found{};
     for (int y = area.top; y < area.bottom; ++y) {
-        std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
+        const std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
         const std::uint32_t* image = bits_ + std::size_t(y) * imageWidth_;
         std::uint32_t something = 0;
         for (int x = area.left; x < area.right; ++x) {
@@ -770,32 +840,63 @@ RECT OverlayWindow::Repainted(const RECT& paint) noexcept {
                 }
                 if (inRun == 0) continue;
             }
-            for (int x = from; x < to; ++x) {
-                const std::uint32_t now = image[x] & kRgbMask;
-                if (surface[x] != now) {
-                    if (surface[x] != kKeyPixel && visible_) AddLingering(origin_.x + x, origin_.y + y, surface[x]);
-                    surface[x] = now;
-                    changedLeft = std::min(changedLeft, x);
-                    changedRight = std::max(changedRight, x + 1);
-                    changedTop = std::min(changedTop, y);
-                    changedBottom = std::max(changedBottom, y + 1);
-                }
-                if (now != kKeyPixel) {
-                    left = std::min(left, x);
-                    right = std::max(right, x + 1);
-                    top = std::min(top, y);
-                    bottom = std::max(bottom, y + 1);
-                }
-            }
+            RepaintRun(y, from, to, changed, found);
         }
     }
-    const RECT found = left < right ? RECT{left, top, right, bottom} : RECT{};
     if (coversAll) {
         paintedBounds_ = found;
     } else if (!IsEmpty(found)) {
         UnionRect(&paintedBounds_, &paintedBounds_, &found);
     }
-    return changedLeft < changedRight ? RECT{changedLeft, changedTop, changedRight, changedBottom} : RECT{};
+    return changed;
+}
+
+void OverlayWindow::RepaintRun(int y, int from, int to, RECT& changed, RECT& found) noexcept {
+    std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
+    const std::uint32_t* image = bits_ + std::size_t(y) * imageWidth_;
+    int changedFrom = to, changedTo = from, foundFrom = to, foundTo = from;
+    for (int x = from; x < to; ++x) {
+        const std::uint32_t now = image[x] & kRgbMask;
+        if (surface[x] != now) {
+            if (surface[x] != kKeyPixel && visible_) AddLingering(origin_.x + x, origin_.y + y, surface[x]);
+            surface[x] = now;
+            changedFrom = std::min(changedFrom, x);
+            changedTo = x + 1;
+        }
+        if (now != kKeyPixel) {
+            foundFrom = std::min(foundFrom, x);
+            foundTo = x + 1;
+        }
+    }
+    if (changedFrom < changedTo) changed = Union(changed, RECT{changedFrom, y, changedTo, y + 1});
+    if (foundFrom < foundTo) found = Union(found, RECT{foundFrom, y, foundTo, y + 1});
+}
+
+RECT OverlayWindow::RepaintedSpans() noexcept {
+    if (!bits_ || !PaintTracked()) return RECT{};
+    PurgeLingering();
+    GdiFlush();
+    try {
+        spanScratch_.assign(oldSpans_.begin(), oldSpans_.end());
+        spanScratch_.insert(spanScratch_.end(), previewSpans_.begin(), previewSpans_.end());
+    } catch (...) {
+        return Repainted(Union(Union(paintedBounds_, drawn_), previewBox_));
+    }
+    std::sort(spanScratch_.begin(), spanScratch_.end(),
+              [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.left < b.left; });
+    RECT changed{}, found{};
+    for (std::size_t i = 0; i < spanScratch_.size();) {
+        // The runs of one row that overlap or touch are looked at once.
+        const int y = spanScratch_[i].y;
+        int from = spanScratch_[i].left, to = spanScratch_[i].right;
+        for (++i; i < spanScratch_.size() && spanScratch_[i].y == y && spanScratch_[i].left <= to; ++i)
+            to = std::max(to, spanScratch_[i].right);
+        if (y >= 0 && y < imageHeight_)
+            RepaintRun(y, std::max(from, 0), std::min(to, imageWidth_), changed, found);
+    }
+    // Beyond the runs the surface holds what it held: what it shows is still inside the old box with these.
+    if (!IsEmpty(found)) UnionRect(&paintedBounds_, &paintedBounds_, &found);
+    return changed;
 }
 
 // Everything the surface shows has left the screen at its old place.

@@ -117,7 +117,23 @@ private:
     void RaisePreview() noexcept;  // draws the preview again where the aim's drawings may lie over it
     // Puts the image inside `area` on the surface at once, only its pixels that changed; false when this must
     // wait for a paint the system asks for (the caller then invalidates).
-    bool PaintNow(const RECT& area) noexcept;
+    // With `spans`, only the pixels the old and the new preview may have touched are looked at: the caller
+    // knows that everywhere else the image holds what the surface shows.
+    bool PaintNow(const RECT& area, bool spans) noexcept;
+    // A run of pixels [left, right) of row y that a drawing of the preview may have touched.
+    struct Span {
+        int y, left, right;
+    };
+    // The runs of a preview drawing, kept in previewSpans_: a line's, a circle's outline (its box's corners),
+    // a rectangle's (a text). Each holds a margin of two pixels beyond where GDI puts the drawing.
+    void LineSpans(int x1, int y1, int x2, int y2) noexcept;
+    void CircleSpans(int left, int top, int right, int bottom) noexcept;
+    void RectSpans(const RECT& r) noexcept;
+    void AddSpan(int y, double left, double right) noexcept;
+    // The surface bookkeeping of one run of a row; `changed` and `found` grow by the pixels that changed
+    // and by those that hold a drawing.
+    void RepaintRun(int y, int from, int to, RECT& changed, RECT& found) noexcept;
+    RECT RepaintedSpans() noexcept;
     void Invalidate() noexcept;               // the whole client area
     void Invalidate(const RECT& r) noexcept;  // one rectangle of it
     void Drew(const RECT& touched) noexcept;
@@ -155,6 +171,11 @@ private:
     RECT drawn_{};    // holds every pixel of the aim drawn since the last clear
     std::vector<Shape> preview_;  // the preview's shapes, drawn over the aim's
     RECT previewBox_{};           // holds every pixel of the preview; beyond it and drawn_ the image is the key colour
+    std::vector<Span> previewSpans_;  // hold every pixel of the preview as drawn, row by row
+    std::vector<Span> oldSpans_;      // the same of the preview it replaced
+    std::vector<Span> spanScratch_;
+    bool previewSpansKnown_ = true;  // false when a run could not be kept (out of memory)
+    RECT pending_{};  // holds every part of the window invalidated here since the last paint
     bool previewBuried_ = false;  // the aim drew or erased inside previewBox_ since the preview was last drawn
     Layer layer_ = Layer::Aim;    // what the drawing being made is
     std::vector<Shape> frame_;  // the shapes in the image, in the order drawn, since it was last erased
