@@ -626,7 +626,8 @@ TEST_F(OverlayTest, ThePreviewRepaintsOnlyWhereItWasAndWhereItIs) {
 // What a player sees after the preview changes, whichever way it reaches the surface (painted at once, or
 // by the paint the system asks for while the window is hidden or just moved, or while an aim's frame is
 // still being compared): every pixel of the overlay shows the image's colour where it holds a drawing and
-// the game beneath everywhere else. Nothing of an old preview stays, nothing of the new one is missing.
+// the game beneath everywhere else. Nothing of an old preview stays, nothing of the new one is missing,
+// and the screen copies take each drawn pixel for the overlay's.
 TEST_F(OverlayTest, TheScreenShowsExactlyTheImageWhicheverWayThePreviewChanges) {
     Win32ScreenCapture screen;
     auto aim = [&](float radius) {
@@ -703,6 +704,15 @@ TEST_F(OverlayTest, TheScreenShowsExactlyTheImageWhicheverWayThePreviewChanges) 
         SCOPED_TRACE(step.what);
         step.act();
         EXPECT_EQ(wrongOnScreen(), 0);
+        // And the screen copies know every drawn pixel shown is the overlay's.
+        int unknown = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (overlay.ImagePixel(x, y) != kKey &&
+                    overlay.PresenceIn(Rect{kLeft + x, kTop + y, kLeft + x + 1, kTop + y + 1}) !=
+                        OverlayPixels::Presence::Shown)
+                    ++unknown;
+        EXPECT_EQ(unknown, 0);
     }
 }
 

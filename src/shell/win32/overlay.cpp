@@ -894,8 +894,13 @@ RECT OverlayWindow::RepaintedSpans() noexcept {
         if (y >= 0 && y < imageHeight_)
             RepaintRun(y, std::max(from, 0), std::min(to, imageWidth_), changed, found);
     }
-    // Beyond the runs the surface holds what it held: what it shows is still inside the old box with these.
-    if (!IsEmpty(found)) UnionRect(&paintedBounds_, &paintedBounds_, &found);
+    // Beyond the runs the surface holds what the image does (nothing waits for a paint), which there is the
+    // aim's drawings (inside drawn_) or the key colour: the box of what the surface shows is found again
+    // without looking at the rest. Left growing, it would make every clear of the aim repaint all the
+    // places the preview has been.
+    RECT aim{};
+    IntersectRect(&aim, &paintedBounds_, &drawn_);
+    paintedBounds_ = Union(found, aim);
     return changed;
 }
 
