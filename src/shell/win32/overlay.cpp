@@ -518,17 +518,16 @@ bool OverlayWindow::PaintNow(const RECT& area, bool spans) noexcept {
     if (IsEmpty(inImage)) return true;
     // A window DC of our own window: under Wine this asks nothing of the server, where an invalidation and
     // its WM_PAINT cost eight requests; on Windows it draws into the layered window's surface as a paint does.
-    HDC target = GetDC(window_.get());
+    const WindowDc target(window_.get());
     if (!target) return false;
     RaisePreview();
     const RECT changed = spans ? RepaintedSpans() : Repainted(inImage);
     if (!IsEmpty(changed)) {
         ++surfacePaints_;
         lastPaint_ = changed;
-        BitBlt(target, changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top, dc_.get(),
-               changed.left, changed.top, SRCCOPY);
+        BitBlt(target.get(), changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top,
+               dc_.get(), changed.left, changed.top, SRCCOPY);
     }
-    ReleaseDC(window_.get(), target);
     return true;
 }
 
