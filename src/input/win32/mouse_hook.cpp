@@ -17,61 +17,31 @@ HWND g_eventWindow = nullptr;
 
 constexpr wchar_t kEventClass[] = L"QJX.MouseEvents";
 
-// Cursor moves: the hook keeps the latest position and counts the moves; it posts a note only while no
-// run is asked for (g_movePending false). A note runs the handler (or waits out the interval) and starts
-// a timer that then runs it once an interval while moves keep coming, with no note, until an interval
-// passes without one. Under Wine each posted note and each set or killed timer is a round trip to the
-// wineserver: thirty a second of each while the cursor moves.
+// Cursor moves: the hook keeps the latest position and asks for one run at a time.
 std::atomic<bool> g_watchMoves{false};
 std::atomic<bool> g_movePending{false};
 std::atomic<std::uint64_t> g_lastMove{0};
-std::atomic<std::uint64_t> g_moveCount{0};
 void (*g_moved)(AppContext&, POINT) = nullptr;
 ULONGLONG g_lastMoveRun = 0;
-std::uint64_t g_movesRun = 0;  // g_moveCount as of the last run
 bool g_moveTimer = false;
-bool g_moveTimerPeriodic = false;  // set to the whole interval (the first wait may be shorter)
 constexpr UINT_PTR kMoveTimer = 1;
 
 std::uint64_t Pack(POINT p) { return (std::uint64_t(std::uint32_t(p.x)) << 32) | std::uint32_t(p.y); }
 POINT Unpack(std::uint64_t v) { return POINT{LONG(std::int32_t(v >> 32)), LONG(std::int32_t(v & 0xFFFFFFFFu))}; }
 
-void RunMovesNow() {
-    g_lastMoveRun = GetTickCount64();
-    g_movesRun = g_moveCount.load();
+// Runs the move handler for the latest position, unless one ran less than the interval ago: then once
+// the interval is over.
+void RunMoves(HWND window) {
+    const ULONGLONG now = GetTickCount64();
+    if (now - g_lastMoveRun < kCursorMoveMilliseconds) {
+        if (!g_moveTimer && SetTimer(window, kMoveTimer, UINT(kCursorMoveMilliseconds - (now - g_lastMoveRun)), nullptr))
+            g_moveTimer = true;
+        if (g_moveTimer) return;
+    }
+    g_lastMoveRun = now;
+    // A move noted from here on asks for a run of its own.
+    g_movePending.store(false);
     if (AppContext* ctx = g_hookContext; ctx && g_moved && g_watchMoves.load()) g_moved(*ctx, Unpack(g_lastMove.load()));
-}
-
-// A move was noted while no run was asked for: it runs now, unless one ran less than the interval ago (then
-// once the interval is over), and the timer takes the moves after it.
-void MoveNoted(HWND window) {
-    if (g_moveTimer) return;
-    const ULONGLONG since = GetTickCount64() - g_lastMoveRun;
-    const bool now = since >= kCursorMoveMilliseconds;
-    if (now) RunMovesNow();
-    const UINT wait = now ? kCursorMoveMilliseconds : UINT(kCursorMoveMilliseconds - since);
-    if (SetTimer(window, kMoveTimer, wait, nullptr)) {
-        g_moveTimer = true;
-        g_moveTimerPeriodic = now;
-        return;
-    }
-    // No timer: every move is noted again, and this one runs at once rather than never.
-    g_movePending.store(false);
-    if (!now) RunMovesNow();
-}
-
-void MoveTimer(HWND window) {
-    if (!g_moveTimerPeriodic && SetTimer(window, kMoveTimer, kCursorMoveMilliseconds, nullptr))
-        g_moveTimerPeriodic = true;
-    if (g_moveCount.load() != g_movesRun) {
-        RunMovesNow();
-        return;
-    }
-    // A whole interval without a move: the next one is noted again.
-    KillTimer(window, kMoveTimer);
-    g_moveTimer = false;
-    g_movePending.store(false);
-    if (g_moveCount.load() != g_movesRun) MoveNoted(window);  // came just before the hook could post it
 }
 
 // The releases the hook has noted, in order, and the thread that posts each to the event window. Handing
@@ -135,11 +105,13 @@ void Note(WPARAM message, LPARAM code) noexcept {
 
 LRESULT CALLBACK EventWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
     if (message == kMouseEventMessage && wParam == WM_MOUSEMOVE) {
-        MoveNoted(window);
+        RunMoves(window);
         return 0;
     }
     if (message == WM_TIMER && wParam == kMoveTimer) {
-        MoveTimer(window);
+        KillTimer(window, kMoveTimer);
+        g_moveTimer = false;
+        RunMoves(window);
         return 0;
     }
     if (message == kMouseEventMessage) {
@@ -200,7 +172,6 @@ LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept 
         Note(wParam, static_cast<LPARAM>(code));
     else if (code >= 0 && wParam == WM_MOUSEMOVE && g_watchMoves.load(std::memory_order_relaxed) && g_eventWindow) {
         g_lastMove.store(Pack(reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam)->pt));
-        g_moveCount.fetch_add(1);
         if (!g_movePending.exchange(true)) Note(wParam, static_cast<LPARAM>(code));
     }
     // The hook only watches: every event goes on exactly as it came.
