@@ -2,6 +2,8 @@
 
 #include "input/win32/mouse_hook.h"  // first: it tames windows.h for the headers below
 
+#include <vector>
+
 #include "fakes.h"
 #include "win32_pump.h"
 
@@ -103,6 +105,52 @@ TEST_F(MouseHook, ClearsAndAimsRunFromTheMessageLoopInTheOrderOfTheEvents) {
     PumpFor(50);
     EXPECT_FALSE(world.state.AimShown);
     EXPECT_EQ(world.state.CursorPos, (Point{123, 45})) << "the aim began: it read the cursor";
+}
+
+// Cursor moves noted by the hook reach the handler from the message loop, merged: far fewer runs than
+// moves, never two runs within the interval (less the tick count's own resolution, 16 ms on Windows),
+// always the latest position, and the last move of a burst always arrives. After a pause (the runs stop
+// asking for more) the next burst is noted and run again.
+TEST_F(MouseHook, CursorMovesRunMergedAndTheLastOfABurstAlwaysArrives) {
+    struct Run {
+        ULONGLONG at;
+        POINT where;
+    };
+    static std::vector<Run> runs;
+    runs.clear();
+    OnCursorMoves([](AppContext&, POINT where) { runs.push_back({GetTickCount64(), where}); });
+    InstallMouseHook(ctx);
+    WatchCursorMoves(true);
+    MSLLHOOKSTRUCT event{};
+    constexpr int kMovesPerRound = 20;  // more than one run can take: a round's moves merge
+    int moves = 0;
+    for (int burst = 0; burst < 2; ++burst) {
+        SCOPED_TRACE(burst);
+        const std::size_t before = runs.size();
+        const ULONGLONG start = GetTickCount64();
+        int rounds = 0;
+        while (GetTickCount64() - start < 250) {
+            for (int i = 0; i < kMovesPerRound; ++i) {
+                event.pt = POINT{++moves, burst};
+                MouseHookProc(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&event));
+            }
+            ++rounds;
+            PumpFor(5);
+        }
+        EXPECT_TRUE(qjx::test::WaitFor([&] { return runs.size() > before && runs.back().where.x == moves; }))
+            << "the last move of the burst";
+        ASSERT_GT(runs.size(), before);
+        EXPECT_EQ(runs[before].where.y, burst) << "the burst's own moves, noted again after the pause";
+        EXPECT_LE(runs.size() - before, std::size_t(rounds) + 1);
+        PumpFor(150);  // longer than the interval: the runs stop
+    }
+    WatchCursorMoves(false);
+    OnCursorMoves(nullptr);
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        EXPECT_GT(runs[i].where.x, runs[i - 1].where.x) << "a later run has a later position";
+        EXPECT_GE(runs[i].at - runs[i - 1].at, ULONGLONG(kCursorMoveMilliseconds - 16)) << i;
+    }
+    EXPECT_LT(runs.size(), std::size_t(moves / kMovesPerRound));
 }
 
 }  // namespace

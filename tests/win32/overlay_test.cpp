@@ -5,11 +5,13 @@
 #include "win32_pump.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
 #include "platform/win32/desktop.h"
 #include "platform/win32/handles.h"
+#include "platform/win32/screen_capture.h"
 #include "shell/win32/overlay.h"
 
 namespace qjx::win32 {
@@ -469,6 +471,22 @@ std::vector<OverlayShape> Preview(float dx) {
     };
 }
 
+// Lines from near the middle at every slope (steep, diagonal, shallow, level and upright among them, ends
+// not whole), and circles from a few pixels to most of the window, turned by `turn` radians.
+std::vector<OverlayShape> Fan(double turn) {
+    using Kind = OverlayShape::Kind;
+    std::vector<OverlayShape> shapes;
+    for (int k = 0; k < 12; ++k) {
+        const double a = turn + k * 3.14159265358979 / 12.0;
+        shapes.push_back({Kind::Line, float(200.3 + 20 * std::cos(a)), float(150.6 + 20 * std::sin(a)),
+                          float(200.3 + 190 * std::cos(a)), float(150.6 + 140 * std::sin(a)), k % 2 ? kGreen : kRed,
+                          {}});
+    }
+    for (float r : {1.5f, 4.0f, 9.7f, 40.0f, 120.0f})
+        shapes.push_back({Kind::Circle, float(180.0 + 30 * std::cos(turn)), 150.5f, r, 0.0f, kGreen, {}});
+    return shapes;
+}
+
 // The image's pixels of one colour, and the box that holds them.
 struct Found {
     int count = 0;
@@ -488,6 +506,9 @@ Found FindInImage(OverlayWindow& overlay, Colour c) {
 }
 
 RECT Grown(RECT r, int by) { return {r.left - by, r.top - by, r.right + by, r.bottom + by}; }
+RECT Union(const RECT& a, const RECT& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
 bool In(const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
 // The aim keeps clearing and drawing as it always did; the preview stays over it through every kind of
@@ -534,8 +555,9 @@ TEST_F(OverlayTest, ThePreviewStaysOverTheAimThroughItsClearsAndRedraws) {
     EXPECT_TRUE(ScreenShows(100, 120, kBeneath)) << "the aim's own line moved";
 }
 
-// The same list again changes nothing; a new one repaints only the old and the new one's boxes, brings
-// back the aim's drawings it covered and leaves no pixel of the old one; an empty list takes it all away.
+// The same list again changes nothing; a new one is painted at once, only within the old and the new one's
+// boxes, brings back the aim's drawings it covered and leaves no pixel of the old one; an empty list takes
+// it all away.
 TEST_F(OverlayTest, ThePreviewRepaintsOnlyWhereItWasAndWhereItIs) {
     overlay.Show();
     overlay.Clear();
@@ -555,25 +577,24 @@ TEST_F(OverlayTest, ThePreviewRepaintsOnlyWhereItWasAndWhereItIs) {
     for (float dx : {30.0f, 31.0f, -120.0f}) {
         SCOPED_TRACE(dx);
         const Found before = FindInImage(overlay, kGreen);
+        const long paintsBefore = overlay.SurfacePaints();
         overlay.SetPreview(Preview(dx));
         const Found after = FindInImage(overlay, kGreen);
         ASSERT_GT(before.count, 100);
         ASSERT_GT(after.count, 100);
         EXPECT_NE(before.box.left, after.box.left);
-        // Every pixel waiting for its paint lies in a box of the old or of the new preview (a glyph may
-        // overhang its cell by two pixels), and every pixel of either is waiting.
-        const RECT oldBox = Grown(before.box, 3), newBox = Grown(after.box, 3);
-        UniqueRegion region(CreateRectRgn(0, 0, 0, 0));
-        ASSERT_NE(GetUpdateRgn(overlay.Handle(), region.get(), FALSE), ERROR);
-        int outside = 0;
-        for (int y = 0; y < 300; ++y)
-            for (int x = 0; x < 400; ++x)
-                if (PtInRegion(region.get(), x, y) && !In(oldBox, x, y) && !In(newBox, x, y)) ++outside;
-        EXPECT_EQ(outside, 0) << "pixels beyond both boxes waiting for a paint";
-        for (const RECT& box : {before.box, after.box})
-            EXPECT_TRUE(PtInRegion(region.get(), box.left, box.top) &&
-                        PtInRegion(region.get(), box.right - 1, box.bottom - 1));
-        EXPECT_FALSE(PtInRegion(region.get(), 60, 210)) << "the aim's circle, away from both";
+        // Put on the surface at once, nothing left waiting for a paint, in one paint that holds every pixel
+        // of the old and of the new preview and reaches no further than their boxes (a glyph may overhang its
+        // cell by two pixels).
+        RECT waiting{};
+        EXPECT_FALSE(GetUpdateRect(overlay.Handle(), &waiting, FALSE));
+        EXPECT_EQ(overlay.SurfacePaints(), paintsBefore + 1);
+        const RECT painted = overlay.LastPaint(), both = Union(before.box, after.box), reach = Grown(both, 3);
+        EXPECT_TRUE(painted.left <= both.left && painted.top <= both.top && painted.right >= both.right &&
+                    painted.bottom >= both.bottom);
+        EXPECT_TRUE(painted.left >= reach.left && painted.top >= reach.top && painted.right <= reach.right &&
+                    painted.bottom <= reach.bottom);
+        EXPECT_FALSE(In(painted, 60, 210)) << "the aim's circle, away from both";
 
         ASSERT_TRUE(ScreenShows(int(200 + dx), 150, kGreen));
         if (dx < 0) continue;
@@ -600,6 +621,99 @@ TEST_F(OverlayTest, ThePreviewRepaintsOnlyWhereItWasAndWhereItIs) {
     overlay.Circle(60.0f, 240.0f, 30.0f, kRed);
     qjx::test::PumpFor(100);
     EXPECT_EQ(overlay.SurfacePaints(), cleared) << "no preview, and no aim change: no paint";
+}
+
+// What a player sees after the preview changes, whichever way it reaches the surface (painted at once, or
+// by the paint the system asks for while the window is hidden or just moved, or while an aim's frame is
+// still being compared): every pixel of the overlay shows the image's colour where it holds a drawing and
+// the game beneath everywhere else. Nothing of an old preview stays, nothing of the new one is missing,
+// and the screen copies take each drawn pixel for the overlay's.
+TEST_F(OverlayTest, TheScreenShowsExactlyTheImageWhicheverWayThePreviewChanges) {
+    Win32ScreenCapture screen;
+    auto aim = [&](float radius) {
+        overlay.Clear();
+        overlay.Line(10.0f, 100.0f, 390.0f, 100.0f, kRed);
+        overlay.Circle(60.0f, 240.0f, radius, kRed);
+    };
+    // The pixels the screen shows otherwise than the image says, once the paints asked for have had their
+    // turn (waited for until there are none, or for a few seconds).
+    auto wrongOnScreen = [&] {
+        qjx::test::PumpPosted();  // an aim's frame being compared ends: the image is final from here on
+        std::vector<Colour> expected(std::size_t(400) * 300);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const Colour c = overlay.ImagePixel(x, y);
+                expected[std::size_t(y) * 400 + std::size_t(x)] = c == kKey ? kBeneath : c;
+            }
+        int wrong = -1;
+        Image copy;
+        WaitFor([&] {
+            if (!screen.Capture(Rect{kLeft, kTop, kLeft + 400, kTop + 300}, copy) || copy.pixels.size() != expected.size())
+                return false;
+            wrong = 0;
+            for (std::size_t i = 0; i < expected.size(); ++i) wrong += copy.pixels[i] != expected[i] ? 1 : 0;
+            return wrong == 0;
+        });
+        return wrong;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"shown over the aim", [&] { overlay.SetPreview(Preview(0.0f)); }},
+        {"moved three times with no message handled between",
+         [&] {
+             for (float dx : {30.0f, 31.0f, -120.0f}) overlay.SetPreview(Preview(dx));
+         }},
+        {"moved while the aim's unchanged frame is being compared",
+         [&] {
+             aim(30.0f);
+             overlay.SetPreview(Preview(10.0f));
+         }},
+        {"moved part-way through an aim's frame that then differs",
+         [&] {
+             overlay.Clear();
+             overlay.Line(10.0f, 100.0f, 390.0f, 100.0f, kRed);
+             overlay.SetPreview(Preview(40.0f));
+             overlay.Circle(60.0f, 240.0f, 20.0f, kRed);
+         }},
+        {"moved while hidden, then shown",
+         [&] {
+             ShowWindow(overlay.Handle(), SW_HIDE);
+             overlay.SetPreview(Preview(-60.0f));
+             overlay.Show();
+         }},
+        {"moved right after the window was moved away and back",
+         [&] {
+             overlay.Place(kLeft + 5, kTop, 400, 300);
+             overlay.Place(kLeft, kTop, 400, 300);
+             overlay.SetPreview(Preview(25.0f));
+         }},
+        {"moved again", [&] { overlay.SetPreview(Preview(-30.0f)); }},
+        {"lines of every slope and circles of every size, turned by small steps",
+         [&] {
+             for (double turn = 0.0; turn < 0.5; turn += 0.07) overlay.SetPreview(Fan(turn));
+         }},
+        {"turned far", [&] { overlay.SetPreview(Fan(1.3)); }},
+        {"taken away", [&] { overlay.SetPreview({}); }},
+    };
+    overlay.Show();
+    aim(30.0f);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(wrongOnScreen(), 0);
+        // And the screen copies know every drawn pixel shown is the overlay's.
+        int unknown = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (overlay.ImagePixel(x, y) != kKey &&
+                    overlay.PresenceIn(Rect{kLeft + x, kTop + y, kLeft + x + 1, kTop + y + 1}) !=
+                        OverlayPixels::Presence::Shown)
+                    ++unknown;
+        EXPECT_EQ(unknown, 0);
+    }
 }
 
 // A preview resting while the aim's unchanged frame is drawn again costs no paint either.

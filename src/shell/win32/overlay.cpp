@@ -82,6 +82,10 @@ bool Meets(const Rect& a, const Rect& b) {
 
 bool Inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
 
+Rect Joined(const Rect& a, const Rect& b) {
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
 // The system's true build number: GetVersionEx answers what the manifest lets it.
 DWORD WindowsBuild() {
     using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
@@ -231,6 +235,7 @@ void OverlayWindow::Paint() noexcept {
     PAINTSTRUCT ps;
     HDC target = BeginPaint(window_.get(), &ps);
     invalid_ = RECT{};  // BeginPaint has validated all that was waiting
+    pending_ = RECT{};
     // A frame drawn again just as it is shown (an aim re-drawn on every tick) needs no paint: each one
     // makes the window system update the whole layered window's colour-keyed shape.
     const bool unchanged = surfaceKept_ && SurfaceShowsImage(ps.rcPaint);
@@ -238,11 +243,21 @@ void OverlayWindow::Paint() noexcept {
     if (target && !unchanged) {
         const RECT& r = ps.rcPaint;
         ++surfacePaints_;
-        FillRect(target, &r, keyBrush_.get());  // anything beyond the image stays transparent
-        if (bitmap_) {
-            const int right = std::min<int>(r.right, imageWidth_), bottom = std::min<int>(r.bottom, imageHeight_);
-            if (right > r.left && bottom > r.top)
-                BitBlt(target, r.left, r.top, right - r.left, bottom - r.top, dc_.get(), r.left, r.top, SRCCOPY);
+        lastPaint_ = r;
+        // The image covers what it can; only what lies beyond it is filled, to stay transparent.
+        const RECT inImage = bitmap_ ? Clip(r, imageWidth_, imageHeight_) : RECT{};
+        if (!IsEmpty(inImage))
+            BitBlt(target, inImage.left, inImage.top, inImage.right - inImage.left, inImage.bottom - inImage.top,
+                   dc_.get(), inImage.left, inImage.top, SRCCOPY);
+        if (IsEmpty(inImage)) {
+            FillRect(target, &r, keyBrush_.get());
+        } else {
+            const RECT right{inImage.right, r.top, r.right, r.bottom};
+            const RECT below{r.left, inImage.bottom, inImage.right, r.bottom};
+            const RECT before{r.left, r.top, inImage.left, inImage.bottom};
+            const RECT above{inImage.left, r.top, inImage.right, inImage.top};
+            for (const RECT& part : {right, below, before, above})
+                if (!IsEmpty(part)) FillRect(target, &part, keyBrush_.get());
         }
         Repainted(r);
     }
@@ -328,6 +343,7 @@ void OverlayWindow::Invalidate() noexcept {
 
 void OverlayWindow::Invalidate(const RECT& r) noexcept {
     if (!window_ || IsEmpty(r)) return;
+    pending_ = Union(pending_, r);
     // Still waiting to be painted: adding it again would leave the update region as it is.
     if (Contains(invalid_, r)) return;
     InvalidateRect(window_.get(), &r, FALSE);
@@ -418,6 +434,8 @@ void OverlayWindow::RaisePreview() noexcept {
     previewBuried_ = false;
     // Where the aim left it alone its pixels are as they were; where the aim drew or erased, that part is
     // already waiting for its paint. So drawing it again over the aim asks for no repaint of its own.
+    previewSpans_.clear();  // drawn again as they were
+    previewSpansKnown_ = true;
     layer_ = Layer::Preview;
     for (const Shape& shape : preview_) Render(shape);
     layer_ = Layer::Aim;
@@ -460,9 +478,15 @@ void OverlayWindow::SetPreview(const std::vector<OverlayShape>& shapes) {
     for (const OverlayShape& s : shapes) next.push_back(FromOverlayShape<Shape>(s));  // throws before any change
 
     const RECT old = Clip(previewBox_, imageWidth_, imageHeight_);
+    // The old preview's pixels and the new one's are all that can change, when the aim comes back exactly as
+    // it was inside the old box and nothing else waits for a paint: only they need looking at.
+    const bool spans = frameKnown_ && previewSpansKnown_ && IsEmpty(pending_);
     preview_ = std::move(next);
     previewBox_ = RECT{};
     previewBuried_ = false;
+    std::swap(oldSpans_, previewSpans_);
+    previewSpans_.clear();
+    previewSpansKnown_ = true;
     if (!bitmap_) return;
     if (!IsEmpty(old)) {
         FillRect(dc_.get(), &old, keyBrush_.get());
@@ -481,8 +505,30 @@ void OverlayWindow::SetPreview(const std::vector<OverlayShape>& shapes) {
     layer_ = Layer::Preview;
     for (const Shape& shape : preview_) Render(shape);
     layer_ = Layer::Aim;
+    if (PaintNow(Union(old, previewBox_), spans && previewSpansKnown_)) return;
     Invalidate(old);
     Invalidate(previewBox_);
+}
+
+bool OverlayWindow::PaintNow(const RECT& area, bool spans) noexcept {
+    // Only where the surface is known to hold what was last painted, with no frame of the aim half compared
+    // (an aim may yield to the message loop part-way), and shown: otherwise the paint waits for WM_PAINT.
+    if (!window_ || !bits_ || !visible_ || withdrawn_ || replaying_ || !surfaceKept_ || !PaintTracked()) return false;
+    const RECT inImage = Clip(area, imageWidth_, imageHeight_);
+    if (IsEmpty(inImage)) return true;
+    // A window DC of our own window: under Wine this asks nothing of the server, where an invalidation and
+    // its WM_PAINT cost eight requests; on Windows it draws into the layered window's surface as a paint does.
+    const WindowDc target(window_.get());
+    if (!target) return false;
+    RaisePreview();
+    const RECT changed = spans ? RepaintedSpans() : Repainted(inImage);
+    if (!IsEmpty(changed)) {
+        ++surfacePaints_;
+        lastPaint_ = changed;
+        BitBlt(target.get(), changed.left, changed.top, changed.right - changed.left, changed.bottom - changed.top,
+               dc_.get(), changed.left, changed.top, SRCCOPY);
+    }
+    return true;
 }
 
 void OverlayWindow::Line(float x1, float y1, float x2, float y2, Colour colour) {
@@ -523,6 +569,7 @@ void OverlayWindow::RenderLine(float x1, float y1, float x2, float y2, Colour co
     }
     Free(pen);
     Drew(Touched(ax, ay, bx, by, imageWidth_, imageHeight_));
+    if (layer_ == Layer::Preview) LineSpans(ax, ay, bx, by);
 }
 
 void OverlayWindow::RenderCircle(float x, float y, float radius, Colour colour) noexcept {
@@ -546,6 +593,7 @@ void OverlayWindow::RenderCircle(float x, float y, float radius, Colour colour) 
     }
     Free(pen);
     Drew(Touched(left, top, right, bottom, imageWidth_, imageHeight_));
+    if (layer_ == Layer::Preview) CircleSpans(left, top, right, bottom);
 }
 
 void OverlayWindow::RenderText(float x, float y, const std::wstring& text, Colour colour) noexcept {
@@ -569,7 +617,66 @@ void OverlayWindow::RenderText(float x, float y, const std::wstring& text, Colou
         TextOutW(dc_.get(), left, top, text.c_str(), length);
     }
     // A glyph may overhang its cell by a pixel or two on either side.
-    Drew(Touched(left - 2, top, left + extent.cx + 2, top + extent.cy, imageWidth_, imageHeight_));
+    const RECT touched = Touched(left - 2, top, left + extent.cx + 2, top + extent.cy, imageWidth_, imageHeight_);
+    Drew(touched);
+    if (layer_ == Layer::Preview) RectSpans(touched);
+}
+
+void OverlayWindow::AddSpan(int y, double left, double right) noexcept {
+    constexpr double kMargin = 2.0;
+    if (y < 0 || y >= imageHeight_ || !previewSpansKnown_) return;
+    const int from = int(std::clamp(std::floor(left - kMargin), 0.0, double(imageWidth_)));
+    const int to = int(std::clamp(std::ceil(right + kMargin) + 1.0, 0.0, double(imageWidth_)));
+    if (from >= to) return;
+    try {
+        previewSpans_.push_back({y, from, to});
+    } catch (...) {
+        previewSpansKnown_ = false;  // the paint looks at the boxes instead
+    }
+}
+
+void OverlayWindow::LineSpans(int x1, int y1, int x2, int y2) noexcept {
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    // Each pixel of a one-pixel line lies within a pixel of the ideal segment: a row holds those of the
+    // segment's part within a row and a half above and below it.
+    const int first = std::max(y1 - 2, 0), last = std::min(y2 + 2, imageHeight_ - 1);
+    for (int y = first; y <= last; ++y) {
+        const double from = std::clamp(y - 1.5, double(y1), double(y2)), to = std::clamp(y + 1.5, double(y1), double(y2));
+        double a = x1, b = x2;
+        if (y2 != y1) {
+            const double slope = double(x2 - x1) / double(y2 - y1);
+            a = x1 + slope * (from - y1);
+            b = x1 + slope * (to - y1);
+        }
+        AddSpan(y, std::min(a, b), std::max(a, b));
+    }
+}
+
+void OverlayWindow::CircleSpans(int left, int top, int right, int bottom) noexcept {
+    const double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
+    if (rx < 3.0 || ry < 3.0) return RectSpans(RECT{left, top, right + 1, bottom + 1});
+    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+    // The outline's half width at a height dy from the centre; none beyond the box.
+    auto half = [&](double dy) { return dy >= ry ? 0.0 : rx * std::sqrt(1.0 - (dy / ry) * (dy / ry)); };
+    const int first = std::max(top - 2, 0), last = std::min(bottom + 2, imageHeight_ - 1);
+    for (int y = first; y <= last; ++y) {
+        const double dy = std::abs(y - cy);
+        const double outer = half(std::max(dy - 1.5, 0.0)) + 1.0, inner = half(dy + 1.5) - 1.0;
+        if (inner <= 2.0) {
+            AddSpan(y, cx - outer, cx + outer);
+        } else {
+            AddSpan(y, cx - outer, cx - inner);
+            AddSpan(y, cx + inner, cx + outer);
+        }
+    }
+}
+
+void OverlayWindow::RectSpans(const RECT& r) noexcept {
+    for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, imageHeight_); ++y)
+        AddSpan(y, double(r.left), double(r.right - 1));
 }
 
 void OverlayWindow::Show() {
@@ -600,15 +707,56 @@ void OverlayWindow::Place(int left, int top, int width, int height) {
 // ---- what the screen shows of the overlay --------------------------------------------------------------
 
 void OverlayWindow::AddLingering(int x, int y, std::uint32_t pixel) noexcept {
+    const Rect one{x, y, x + 1, y + 1};
+    const unsigned long long now = GetTickCount64();
+    const std::uint32_t tick = std::uint32_t(now);
     try {
-        if (lingering_.empty()) lingerBounds_ = Rect{x, y, x + 1, y + 1};
-        lingerBounds_ = Rect{std::min(lingerBounds_.left, x), std::min(lingerBounds_.top, y),
-                             std::max(lingerBounds_.right, x + 1), std::max(lingerBounds_.bottom, y + 1)};
-        lingerSince_ = GetTickCount64();
-        lingering_.push_back({x, y, ToColour(pixel & kRgbMask), std::uint32_t(lingerSince_)});
+        if (lingerBatches_.empty() || lingerBatches_.back().left != tick) lingerBatches_.push_back({tick, 0, one});
     } catch (...) {
-        // Out of memory: the pixel is forgotten; the copies wait no longer for it.
+        return;  // out of memory: the pixel is forgotten; the copies wait no longer for it
     }
+    try {
+        lingering_.push_back({x, y, ToColour(pixel & kRgbMask), tick});
+    } catch (...) {
+        if (lingerBatches_.back().count == 0) lingerBatches_.pop_back();
+        return;
+    }
+    LingerBatch& batch = lingerBatches_.back();
+    ++batch.count;
+    batch.bounds = Joined(batch.bounds, one);
+    lingerBounds_ = lingering_.size() == 1 ? one : Joined(lingerBounds_, one);
+    lingerSince_ = now;
+}
+
+void OverlayWindow::IndexLingering() noexcept {
+    lingerBatches_.clear();
+    try {
+        for (const Lingering& p : lingering_) {
+            const Rect one{p.x, p.y, p.x + 1, p.y + 1};
+            if (lingerBatches_.empty() || lingerBatches_.back().left != p.left) lingerBatches_.push_back({p.left, 0, one});
+            ++lingerBatches_.back().count;
+            lingerBatches_.back().bounds = Joined(lingerBatches_.back().bounds, one);
+        }
+    } catch (...) {
+        lingering_.clear();  // out of memory: the copies wait no longer for these pixels
+        lingerBatches_.clear();
+    }
+    if (!lingerBatches_.empty()) lingerBounds_ = lingerBatches_.front().bounds;
+    for (const LingerBatch& b : lingerBatches_) lingerBounds_ = Joined(lingerBounds_, b.bounds);
+}
+
+template <typename Visit>
+bool OverlayWindow::AnyLingeringIn(const Rect& r, Visit visit) const {
+    if (lingering_.empty() || !Meets(lingerBounds_, r)) return false;
+    auto first = lingering_.begin();
+    for (const LingerBatch& b : lingerBatches_) {
+        const auto end = first + std::ptrdiff_t(b.count);
+        if (Meets(b.bounds, r))
+            for (auto p = first; p != end; ++p)
+                if (Inside(r, p->x, p->y) && visit(*p)) return true;
+        first = end;
+    }
+    return false;
 }
 
 void OverlayWindow::PurgeLingering() noexcept {
@@ -616,20 +764,21 @@ void OverlayWindow::PurgeLingering() noexcept {
     const unsigned long long now = GetTickCount64();
     if (now - lingerSince_ > kLingerMilliseconds) {
         lingering_.clear();
-        lingering_.shrink_to_fit();
+        lingerBatches_.clear();
         return;
     }
     // A preview that follows the cursor leaves pixels all the time: each goes once it is old enough, or the
     // list (and every look through it) would grow for as long as the cursor moves.
     const std::uint32_t tick = std::uint32_t(now);
-    std::size_t old = 0;
-    while (old < lingering_.size() && tick - lingering_[old].left > kLingerMilliseconds) ++old;
-    if (old == 0) return;
+    std::size_t old = 0, batches = 0;
+    while (batches < lingerBatches_.size() && tick - lingerBatches_[batches].left > kLingerMilliseconds)
+        old += lingerBatches_[batches++].count;
+    if (batches == 0) return;
     lingering_.erase(lingering_.begin(), lingering_.begin() + std::ptrdiff_t(old));
-    lingerBounds_ = Rect{lingering_.front().x, lingering_.front().y, lingering_.front().x + 1, lingering_.front().y + 1};
-    for (const Lingering& p : lingering_)
-        lingerBounds_ = Rect{std::min(lingerBounds_.left, p.x), std::min(lingerBounds_.top, p.y),
-                             std::max(lingerBounds_.right, p.x + 1), std::max(lingerBounds_.bottom, p.y + 1)};
+    lingerBatches_.erase(lingerBatches_.begin(), lingerBatches_.begin() + std::ptrdiff_t(batches));
+    if (lingerBatches_.empty()) return;
+    lingerBounds_ = lingerBatches_.front().bounds;
+    for (const LingerBatch& b : lingerBatches_) lingerBounds_ = Joined(lingerBounds_, b.bounds);
 }
 
 // After a paint of `paint` (client coordinates) the surface holds the image there: every pixel that
@@ -656,21 +805,23 @@ bool OverlayWindow::SurfaceShowsImage(const RECT& paint) const noexcept {
     return true;
 }
 
-void OverlayWindow::Repainted(const RECT& paint) noexcept {
-    if (!bits_ || !PaintTracked()) return;
+RECT OverlayWindow::Repainted(const RECT& paint) noexcept {
+    if (!bits_ || !PaintTracked()) return RECT{};
     PurgeLingering();
     GdiFlush();
     const RECT scope = Union(Union(paintedBounds_, drawn_), previewBox_);
     RECT area{};
     const RECT clipped = Clip(paint, imageWidth_, imageHeight_);
-    if (!IntersectRect(&area, &scope, &clipped)) return;
+    if (!IntersectRect(&area, &scope, &clipped)) return RECT{};
     const bool coversAll = Contains(area, paintedBounds_) || IsEmpty(paintedBounds_);
     // A preview that follows the cursor is painted many times a second over most of the table, while only a
-    // few rows of it hold drawn or changed pixels: each row is first looked at in one loop without an early
-    // exit (vector instructions), and only a row with something in it is walked pixel by pixel.
-    int left = area.right, right = area.left, top = area.bottom, bottom = area.top;
+    // few pixels of each row (a line crossing it) are drawn or changed: each row, then each run of 16
+    // pixels in it, is first looked at in one loop without an early exit (vector instructions), and only a
+    // run with something in it is walked pixel by pixel.
+    constexpr int kRun = 16;
+    RECT changed{}, found{};
     for (int y = area.top; y < area.bottom; ++y) {
-        std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
+        const std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
         const std::uint32_t* image = bits_ + std::size_t(y) * imageWidth_;
         std::uint32_t something = 0;
         for (int x = area.left; x < area.right; ++x) {
@@ -678,26 +829,78 @@ void OverlayWindow::Repainted(const RECT& paint) noexcept {
             something |= (surface[x] ^ now) | (now ^ kKeyPixel);
         }
         if (something == 0) continue;
-        for (int x = area.left; x < area.right; ++x) {
-            const std::uint32_t now = image[x] & kRgbMask;
-            if (surface[x] != now) {
-                if (surface[x] != kKeyPixel && visible_) AddLingering(origin_.x + x, origin_.y + y, surface[x]);
-                surface[x] = now;
+        for (int from = area.left; from < area.right; from += kRun) {
+            const int to = std::min<int>(from + kRun, area.right);
+            if (to - from == kRun) {
+                std::uint32_t inRun = 0;
+                for (int x = from; x < from + kRun; ++x) {
+                    const std::uint32_t now = image[x] & kRgbMask;
+                    inRun |= (surface[x] ^ now) | (now ^ kKeyPixel);
+                }
+                if (inRun == 0) continue;
             }
-            if (now != kKeyPixel) {
-                left = std::min(left, x);
-                right = std::max(right, x + 1);
-                top = std::min(top, y);
-                bottom = std::max(bottom, y + 1);
-            }
+            RepaintRun(y, from, to, changed, found);
         }
     }
-    const RECT found = left < right ? RECT{left, top, right, bottom} : RECT{};
     if (coversAll) {
         paintedBounds_ = found;
     } else if (!IsEmpty(found)) {
         UnionRect(&paintedBounds_, &paintedBounds_, &found);
     }
+    return changed;
+}
+
+void OverlayWindow::RepaintRun(int y, int from, int to, RECT& changed, RECT& found) noexcept {
+    std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
+    const std::uint32_t* image = bits_ + std::size_t(y) * imageWidth_;
+    int changedFrom = to, changedTo = from, foundFrom = to, foundTo = from;
+    for (int x = from; x < to; ++x) {
+        const std::uint32_t now = image[x] & kRgbMask;
+        if (surface[x] != now) {
+            if (surface[x] != kKeyPixel && visible_) AddLingering(origin_.x + x, origin_.y + y, surface[x]);
+            surface[x] = now;
+            changedFrom = std::min(changedFrom, x);
+            changedTo = x + 1;
+        }
+        if (now != kKeyPixel) {
+            foundFrom = std::min(foundFrom, x);
+            foundTo = x + 1;
+        }
+    }
+    if (changedFrom < changedTo) changed = Union(changed, RECT{changedFrom, y, changedTo, y + 1});
+    if (foundFrom < foundTo) found = Union(found, RECT{foundFrom, y, foundTo, y + 1});
+}
+
+RECT OverlayWindow::RepaintedSpans() noexcept {
+    if (!bits_ || !PaintTracked()) return RECT{};
+    PurgeLingering();
+    GdiFlush();
+    try {
+        spanScratch_.assign(oldSpans_.begin(), oldSpans_.end());
+        spanScratch_.insert(spanScratch_.end(), previewSpans_.begin(), previewSpans_.end());
+    } catch (...) {
+        return Repainted(Union(Union(paintedBounds_, drawn_), previewBox_));
+    }
+    std::sort(spanScratch_.begin(), spanScratch_.end(),
+              [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.left < b.left; });
+    RECT changed{}, found{};
+    for (std::size_t i = 0; i < spanScratch_.size();) {
+        // The runs of one row that overlap or touch are looked at once.
+        const int y = spanScratch_[i].y;
+        int from = spanScratch_[i].left, to = spanScratch_[i].right;
+        for (++i; i < spanScratch_.size() && spanScratch_[i].y == y && spanScratch_[i].left <= to; ++i)
+            to = std::max(to, spanScratch_[i].right);
+        if (y >= 0 && y < imageHeight_)
+            RepaintRun(y, std::max(from, 0), std::min(to, imageWidth_), changed, found);
+    }
+    // Beyond the runs the surface holds what the image does (nothing waits for a paint), which there is the
+    // aim's drawings (inside drawn_) or the key colour: the box of what the surface shows is found again
+    // without looking at the rest. Left growing, it would make every clear of the aim repaint all the
+    // places the preview has been.
+    RECT aim{};
+    IntersectRect(&aim, &paintedBounds_, &drawn_);
+    paintedBounds_ = Union(found, aim);
+    return changed;
 }
 
 // Everything the surface shows has left the screen at its old place.
@@ -738,9 +941,7 @@ OverlayWindow::Presence OverlayWindow::PresenceIn(const Rect& r) {
                 if (row[x] != kKeyPixel) return Presence::Shown;
         }
     }
-    if (!lingering_.empty() && Meets(lingerBounds_, r))
-        for (const Lingering& p : lingering_)
-            if (Inside(r, p.x, p.y)) return Presence::Lingering;
+    if (AnyLingeringIn(r, [](const Lingering&) { return true; })) return Presence::Lingering;
     return Presence::None;
 }
 
@@ -772,9 +973,10 @@ bool OverlayWindow::DrawnMask(const Rect& r, std::vector<std::uint8_t>& mask) {
                 if (surface[x] != kKeyPixel || (image[x] & kRgbMask) != kKeyPixel) row[origin_.x + x - r.left] = 1;
         }
     }
-    if (!lingering_.empty() && Meets(lingerBounds_, r))
-        for (const Lingering& p : lingering_)
-            if (Inside(r, p.x, p.y)) out[std::size_t(p.y - r.top) * width + std::size_t(p.x - r.left)] = 1;
+    AnyLingeringIn(r, [&](const Lingering& p) {
+        out[std::size_t(p.y - r.top) * width + std::size_t(p.x - r.left)] = 1;
+        return false;
+    });
     mask.swap(out);
     return true;
 }
@@ -796,13 +998,10 @@ bool OverlayWindow::MayHoldOverlayPixels(const Rect& r, const Image& copy) {
     // Where a drawn pixel has just left, Wine may show the key colour for a moment, until the window's
     // colour-keyed shape catches up: that is the overlay's too.
     const Colour key = ToColour(kKeyPixel);
-    if (!lingering_.empty() && Meets(lingerBounds_, r))
-        for (const Lingering& p : lingering_)
-            if (Inside(r, p.x, p.y)) {
-                const Colour c = copy.At(p.x - r.left, p.y - r.top);
-                if (c == p.colour || c == key) return true;
-            }
-    return false;
+    return AnyLingeringIn(r, [&](const Lingering& p) {
+        const Colour c = copy.At(p.x - r.left, p.y - r.top);
+        return c == p.colour || c == key;
+    });
 }
 
 void OverlayWindow::Withdraw() {
@@ -824,7 +1023,10 @@ void OverlayWindow::Restore() {
     SetWindowPos(window_.get(), nullptr, 0, 0, 0, 0,
                  SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
     // What the hiding made lingering is shown again: those pixels are the surface's once more.
-    if (lingering_.size() >= lingerMark_) lingering_.resize(lingerMark_);
+    if (lingering_.size() >= lingerMark_) {
+        lingering_.resize(lingerMark_);
+        IndexLingering();
+    }
 }
 
 bool OverlayWindow::Await(const Rect* beneath, int milliseconds) noexcept {
@@ -882,6 +1084,7 @@ void OverlayWindow::ConfirmClean(const Rect& r) {
     lingering_.erase(std::remove_if(lingering_.begin(), lingering_.end(),
                                     [&](const Lingering& p) { return Inside(r, p.x, p.y); }),
                      lingering_.end());
+    IndexLingering();
 }
 
 bool OverlayWindow::VerifyLeftOutOfCopies(qjx::ScreenCapture& screen, const Rect& where) {

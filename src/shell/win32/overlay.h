@@ -7,6 +7,7 @@
 #undef Yield
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ public:
     void Show() override;
     void Place(int left, int top, int width, int height) override;
     // The preview layer: drawn over the aim's shapes, kept through the aim's clears and redraws. A new list
-    // erases only the old one's box and repaints only the old and the new one's boxes.
+    // erases only the old one's box and puts at once on the surface what changed within the old and the new
+    // one's boxes (through WM_PAINT where the surface may not hold what was last painted).
     void SetPreview(const std::vector<OverlayShape>& shapes) override;
     bool DrawnMask(const Rect& screenRect, std::vector<std::uint8_t>& mask) override;
 
@@ -54,6 +56,8 @@ public:
     // Paints that put the image on the surface; a paint asked for where the surface already shows the
     // image leaves it alone and is not counted.
     long SurfacePaints() const { return surfacePaints_; }
+    // The client rectangle the last of those paints put on the surface.
+    RECT LastPaint() const { return lastPaint_; }
 
     // OverlayPixels
     bool LeftOutOfCopies() const override { return excluded_; }
@@ -111,17 +115,40 @@ private:
     void Diverge() noexcept;
     void Settle() noexcept;  // ends a frame being compared: the image then holds exactly its shapes
     void RaisePreview() noexcept;  // draws the preview again where the aim's drawings may lie over it
+    // Puts the image inside `area` on the surface at once, only its pixels that changed; false when this must
+    // wait for a paint the system asks for (the caller then invalidates).
+    // With `spans`, only the pixels the old and the new preview may have touched are looked at: the caller
+    // knows that everywhere else the image holds what the surface shows.
+    bool PaintNow(const RECT& area, bool spans) noexcept;
+    // A run of pixels [left, right) of row y that a drawing of the preview may have touched.
+    struct Span {
+        int y, left, right;
+    };
+    // The runs of a preview drawing, kept in previewSpans_: a line's, a circle's outline (its box's corners),
+    // a rectangle's (a text). Each holds a margin of two pixels beyond where GDI puts the drawing.
+    void LineSpans(int x1, int y1, int x2, int y2) noexcept;
+    void CircleSpans(int left, int top, int right, int bottom) noexcept;
+    void RectSpans(const RECT& r) noexcept;
+    void AddSpan(int y, double left, double right) noexcept;
+    // The surface bookkeeping of one run of a row; `changed` and `found` grow by the pixels that changed
+    // and by those that hold a drawing.
+    void RepaintRun(int y, int from, int to, RECT& changed, RECT& found) noexcept;
+    RECT RepaintedSpans() noexcept;
     void Invalidate() noexcept;               // the whole client area
     void Invalidate(const RECT& r) noexcept;  // one rectangle of it
     void Drew(const RECT& touched) noexcept;
     // Screen-side bookkeeping: what the surface shows, and what has just left it.
-    void Repainted(const RECT& paint) noexcept;
+    RECT Repainted(const RECT& paint) noexcept;  // the box of the pixels that changed on the surface
     bool PaintTracked() const noexcept;
     bool SurfaceShowsImage(const RECT& paint) const noexcept;
     void PositionChanged() noexcept;
     void PaintedToLingering() noexcept;
     void AddLingering(int x, int y, std::uint32_t pixel) noexcept;
     void PurgeLingering() noexcept;
+    void IndexLingering() noexcept;  // the batches and their box made again from the pixels
+    // Calls `visit` for each lingering pixel inside r (screen coordinates) until it answers true.
+    template <typename Visit>
+    bool AnyLingeringIn(const Rect& r, Visit visit) const;
     bool Await(const Rect* beneath, int milliseconds) noexcept;
     template <typename Unique>
     void Free(Unique& object) noexcept {
@@ -144,6 +171,11 @@ private:
     RECT drawn_{};    // holds every pixel of the aim drawn since the last clear
     std::vector<Shape> preview_;  // the preview's shapes, drawn over the aim's
     RECT previewBox_{};           // holds every pixel of the preview; beyond it and drawn_ the image is the key colour
+    std::vector<Span> previewSpans_;  // hold every pixel of the preview as drawn, row by row
+    std::vector<Span> oldSpans_;      // the same of the preview it replaced
+    std::vector<Span> spanScratch_;
+    bool previewSpansKnown_ = true;  // false when a run could not be kept (out of memory)
+    RECT pending_{};  // holds every part of the window invalidated here since the last paint
     bool previewBuried_ = false;  // the aim drew or erased inside previewBox_ since the preview was last drawn
     Layer layer_ = Layer::Aim;    // what the drawing being made is
     std::vector<Shape> frame_;  // the shapes in the image, in the order drawn, since it was last erased
@@ -154,6 +186,7 @@ private:
     RECT invalid_{};  // a part of the window known to be waiting for its paint
     GdiTally tally_;
     long surfacePaints_ = 0;
+    RECT lastPaint_{};
     // No move, resize or show since the last paint: the surface holds exactly what was painted.
     bool surfaceKept_ = false;
 
@@ -171,7 +204,16 @@ private:
         Colour colour;
         std::uint32_t left;  // GetTickCount64's low bits when it left the surface; the list is in this order
     };
-    std::vector<Lingering> lingering_;
+    // The pixels that left in the same millisecond (one paint's), in order, and the box that holds them: a
+    // preview that follows the cursor leaves thousands a second, and each look through them (or the purge
+    // of the oldest) goes by these boxes, not by the pixels.
+    struct LingerBatch {
+        std::uint32_t left;
+        std::size_t count;
+        Rect bounds;
+    };
+    std::deque<Lingering> lingering_;
+    std::deque<LingerBatch> lingerBatches_;
     Rect lingerBounds_{};
     unsigned long long lingerSince_ = 0;
     std::size_t lingerMark_ = 0;  // lingering_'s size before a withdrawal
