@@ -26,7 +26,10 @@ HWND MouseEventWindow();
 // While wanted (the shot preview is shown or may be), the hook also notes where the cursor moves: only the
 // latest position is kept, and `moved` runs with it from the message loop, at most once every
 // kCursorMoveMilliseconds; positions that come meanwhile are merged into the next run, never queued.
-inline constexpr UINT kCursorMoveMilliseconds = 33;  // 30 a second: smooth to the eye, and each costs a repaint
+// About 30 a second: smooth to the eye, and each costs a repaint. Windows' clock ticks every 15.6 ms by
+// default, so timers and GetTickCount64 land on its ticks: 31 ms is two of them (32 a second), where 33 ms
+// would wait for a third (21 a second).
+inline constexpr UINT kCursorMoveMilliseconds = 31;
 void WatchCursorMoves(bool wanted);
 void OnCursorMoves(void (*moved)(AppContext& ctx, POINT screen));
 
