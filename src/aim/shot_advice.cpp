@@ -132,11 +132,6 @@ Vec2 FirstLeg(const Cushions& seq, Vec2 unfolded) {
     return unfolded;
 }
 
-Vec2 Unit(Vec2 v) {
-    const double length = Length(v);
-    return length > 0.0 ? v * (1.0 / length) : Vec2{};
-}
-
 // The path bounced off exactly the cushions of `seq`, in order.
 bool Bounced(const FollowedPath& path, const Cushions& seq) {
     if (path.cushions != seq.count) return false;
@@ -309,6 +304,7 @@ bool Kick(const RouteSearch& r, const Cushions& seq, int p, Vec2 contact, RouteS
 // The best bank or kick off `count` cushions, or none.
 RouteShot BestRoute(RouteSearch& r, const ShotAdvice& advice, int count) {
     RouteShot best;
+    const std::vector<Cushions> sequences = Sequences(count);
     for (int p = 1; p <= 6; ++p) {
         const PocketShot& direct = advice.pockets[p];
         // The object ball's own way to the pocket is clear and the contact point on the cloth: only the cue
@@ -316,7 +312,7 @@ RouteShot BestRoute(RouteSearch& r, const ShotAdvice& advice, int count) {
         bool kick = direct.block == ShotBlock::CuePath || direct.block == ShotBlock::Cut;
         for (const Vec2 b : r.others)
             if (Length(b - direct.contact) < 2.0 * r.table.radius) kick = false;
-        for (const Cushions& seq : Sequences(count)) {
+        for (const Cushions& seq : sequences) {
             RouteShot route;
             if (Bank(r, seq, p, route) && Beats(route, best, r)) best = route;
             if (kick && Kick(r, seq, p, direct.contact, route) && Beats(route, best, r)) best = route;
@@ -354,10 +350,11 @@ RouteShot WayOut(const RouteSearch& r) {
     for (const Candidate& c : candidates) {
         if (2.0 * c.half < bestWidth - kSameMargin) break;
         auto follow = [&](double angle) { return FollowPath(t, r.cue, FirstLeg(c.seq, Direction(angle)), r.withObject, c.seq.count); };
-        auto good = [&](double angle) {
-            const FollowedPath path = follow(angle);
+        // The cue ball meets the object ball after exactly the route's bounces, before any other ball.
+        auto touches = [&](const FollowedPath& path) {
             return Bounced(path, c.seq) && path.end.kind == PathEvent::Kind::Ball && path.end.index == r.ObjectIndex();
         };
+        auto good = [&](double angle) { return touches(follow(angle)); };
         const double centre = std::atan2(r.object.y - c.from.y, r.object.x - c.from.x);
         const double step = 2.0 * c.half / kWayOutSamples;
         auto sample = [&](int i) { return centre - c.half + (i + 0.5) * step; };
@@ -386,7 +383,7 @@ RouteShot WayOut(const RouteSearch& r) {
             continue;
         const double middle = 0.5 * (lo + hi);
         const FollowedPath path = follow(middle);
-        if (path.end.kind != PathEvent::Kind::Ball) continue;  // the edges met but the middle did not: a sliver
+        if (!touches(path)) continue;  // the edges met but the middle did not: a sliver
         const Vec2 last = c.seq.count > 0 ? path.bounces[c.seq.count - 1] : r.cue;
         best = Route(RouteKind::WayOut, 0, c.seq, path, path.end.at, AngleBetween(path.end.at - last, r.object - path.end.at));
         best.marginDegrees = width * kDegrees;

@@ -19,11 +19,6 @@ constexpr double kDash = 3.0;
 
 float F(double v) { return static_cast<float>(v); }
 
-Vec2 Unit(Vec2 v) {
-    const double l = Length(v);
-    return l > 0.0 ? v * (1.0 / l) : Vec2{};
-}
-
 Vec2 Centre(const MappedBall& b) { return {b.x, b.y}; }
 
 // The table's span: no straight path on it is longer.

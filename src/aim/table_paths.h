@@ -20,6 +20,11 @@ inline Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
 inline Vec2 operator*(Vec2 a, double k) { return {a.x * k, a.y * k}; }
 inline double Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
 inline double Length(Vec2 a) { return std::sqrt(Dot(a, a)); }
+// The direction of `v`, or nothing for no length.
+inline Vec2 Unit(Vec2 v) {
+    const double length = Length(v);
+    return length > 0.0 ? v * (1.0 / length) : Vec2{};
+}
 
 // Where a ball's centre meets each cushion: the cloth's edges, measured from the bare table picture and
 // moved in by a ball radius. Window-relative pixels.

@@ -489,7 +489,9 @@ TEST(AdviseShot, BanksAndKicksOffOneCushionThenOffTwoEachByItsMargin) {
         EXPECT_EQ(a.route.pocket, 1) << c.what;
         EXPECT_EQ(a.route.cushions, c.cushions) << c.what;
         EXPECT_EQ(a.route.cushion[0], c.first) << c.what;
-        if (c.cushions == 2) EXPECT_EQ(a.route.cushion[1], c.second) << c.what;
+        if (c.cushions == 2) {
+            EXPECT_EQ(a.route.cushion[1], c.second) << c.what;
+        }
         EXPECT_NEAR(a.route.bounces[0].x, c.bounce.x, 1e-5) << c.what;
         EXPECT_NEAR(a.route.bounces[0].y, c.bounce.y, 1e-5) << c.what;
         EXPECT_NEAR(a.route.contact.x, c.contact.x, 1e-5) << c.what;

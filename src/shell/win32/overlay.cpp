@@ -741,7 +741,12 @@ void OverlayWindow::IndexLingering() noexcept {
         lingering_.clear();  // out of memory: the copies wait no longer for these pixels
         lingerBatches_.clear();
     }
-    if (!lingerBatches_.empty()) lingerBounds_ = lingerBatches_.front().bounds;
+    BoundLingering();
+}
+
+void OverlayWindow::BoundLingering() noexcept {
+    if (lingerBatches_.empty()) return;
+    lingerBounds_ = lingerBatches_.front().bounds;
     for (const LingerBatch& b : lingerBatches_) lingerBounds_ = Joined(lingerBounds_, b.bounds);
 }
 
@@ -776,9 +781,7 @@ void OverlayWindow::PurgeLingering() noexcept {
     if (batches == 0) return;
     lingering_.erase(lingering_.begin(), lingering_.begin() + std::ptrdiff_t(old));
     lingerBatches_.erase(lingerBatches_.begin(), lingerBatches_.begin() + std::ptrdiff_t(batches));
-    if (lingerBatches_.empty()) return;
-    lingerBounds_ = lingerBatches_.front().bounds;
-    for (const LingerBatch& b : lingerBatches_) lingerBounds_ = Joined(lingerBounds_, b.bounds);
+    BoundLingering();
 }
 
 // After a paint of `paint` (client coordinates) the surface holds the image there: every pixel that

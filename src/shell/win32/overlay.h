@@ -146,6 +146,7 @@ private:
     void AddLingering(int x, int y, std::uint32_t pixel) noexcept;
     void PurgeLingering() noexcept;
     void IndexLingering() noexcept;  // the batches and their box made again from the pixels
+    void BoundLingering() noexcept;  // the box of the batches, when there are any
     // Calls `visit` for each lingering pixel inside r (screen coordinates) until it answers true.
     template <typename Visit>
     bool AnyLingeringIn(const Rect& r, Visit visit) const;
