@@ -348,11 +348,18 @@ class E2ETestCase(unittest.TestCase):
 
 
 def pixel_list(points):
-    """The screen pixels at several (x, y) points, read in one go, in the same order."""
+    """The screen pixels at several (x, y) points, read in one go, in the same order. A probe that could not
+    run gives fewer values than points (seen once in some twenty runs of a test file): it is asked
+    again, and a read that never comes whole is an error, never a shorter list."""
     if not points:
         return []
     flat = [v for p in points for v in p]
-    return [int(v, 16) for v in probe("pixel-list", *flat)[1].split()]
+    for _ in range(3):
+        rc, out = probe("pixel-list", *flat)
+        values = [int(v, 16) for v in out.split()]
+        if len(values) == len(points):
+            return values
+    raise AssertionError(f"qjxprobe pixel-list gave {len(values)} values for {len(points)} points (exit {rc})")
 
 
 def set_options(trigger_mode=0, fine_tune=0, show_lines=True, place_cursor=True, keys_only_in_game=False):
