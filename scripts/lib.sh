@@ -5,6 +5,19 @@ QJX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 qjx_log() { printf '\n=== %s\n' "$*"; }
 
+# Runs the calling script again with address randomisation off, for itself and every process it starts,
+# when the machine allows it; call it first, with the script's arguments. Wine's loader fails about one
+# start in 3000 ("failed to map the shared user data", exit code 1 before the program runs) when the
+# random layout has put something where Windows keeps that page; from a fixed layout it never does.
+qjx_fixed_address_layout() {
+  local persona
+  persona=$(cat /proc/self/personality 2>/dev/null) || return 0
+  (( (16#$persona & 0x0040000) == 0 )) || return 0  # ADDR_NO_RANDOMIZE is already set
+  command -v setarch >/dev/null 2>&1 || return 0
+  setarch "$(uname -m)" -R true 2>/dev/null || return 0
+  exec setarch "$(uname -m)" -R "$0" "$@"
+}
+
 # Debian packages and the command that tells each is there.
 QJX_PACKAGES=(
   "cmake:cmake" "ninja:ninja-build" "g++:g++" "python3:python3"
@@ -13,7 +26,7 @@ QJX_PACKAGES=(
   "x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix"
   "wine:wine" "wine64:wine64" "Xvfb:xvfb" "xdotool:xdotool" "xwd:x11-apps"
   "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc:fonts-wqy-microhei"
-  "/usr/lib/python3/dist-packages/markdown/__init__.py:python3-markdown" "git:git"
+  "/usr/lib/python3/dist-packages/markdown/__init__.py:python3-markdown" "git:git" "setarch:util-linux"
 )
 
 # Debian's own Python, for which the distribution's packages (python3-markdown) are installed, whatever

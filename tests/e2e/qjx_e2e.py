@@ -48,12 +48,20 @@ def wine(*args, timeout=60):
 
 
 def probe(*args):
-    try:
-        r = wine(BIN / "qjxprobe.exe", *args, timeout=30)
-    except subprocess.TimeoutExpired:
-        _dump_processes(f"qjxprobe {' '.join(map(str, args))} did not answer")
-        raise
-    return r.returncode, r.stdout.decode("utf-8", "replace")
+    """Runs one probe command: its exit code (0, or 2 with a reason when there is nothing to tell) and its
+    output. Any other code means the probe never ran: Wine's loader can fail a start before the program
+    runs (exit code 1, no output), as it did about once in 3000 starts with address randomisation on. Such
+    a start is made again, so that a reading is never silently empty; one that keeps failing is an error."""
+    for _ in range(3):
+        try:
+            r = wine(BIN / "qjxprobe.exe", *args, timeout=30)
+        except subprocess.TimeoutExpired:
+            _dump_processes(f"qjxprobe {' '.join(map(str, args))} did not answer")
+            raise
+        if r.returncode in (0, 2):
+            return r.returncode, r.stdout.decode("utf-8", "replace")
+    raise AssertionError(f"qjxprobe {' '.join(map(str, args))} did not run (exit {r.returncode}): "
+                         f"{r.stderr.decode('utf-8', 'replace')[-500:]}")
 
 
 def _dump_processes(why):
@@ -348,18 +356,15 @@ class E2ETestCase(unittest.TestCase):
 
 
 def pixel_list(points):
-    """The screen pixels at several (x, y) points, read in one go, in the same order. A probe that could not
-    run gives fewer values than points (seen once in some twenty runs of a test file): it is asked
-    again, and a read that never comes whole is an error, never a shorter list."""
+    """The screen pixels at several (x, y) points, read in one go, in the same order; a read that does not
+    come whole is an error, never a shorter list."""
     if not points:
         return []
-    flat = [v for p in points for v in p]
-    for _ in range(3):
-        rc, out = probe("pixel-list", *flat)
-        values = [int(v, 16) for v in out.split()]
-        if len(values) == len(points):
-            return values
-    raise AssertionError(f"qjxprobe pixel-list gave {len(values)} values for {len(points)} points (exit {rc})")
+    rc, out = probe("pixel-list", *[v for p in points for v in p])
+    values = [int(v, 16) for v in out.split()]
+    if len(values) != len(points):
+        raise AssertionError(f"qjxprobe pixel-list gave {len(values)} values for {len(points)} points (exit {rc})")
+    return values
 
 
 def set_options(trigger_mode=0, fine_tune=0, show_lines=True, place_cursor=True, keys_only_in_game=False):
