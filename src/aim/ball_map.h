@@ -6,6 +6,7 @@
 // it), the one whose face is whitest.
 #include <vector>
 
+#include "aim/ball_kinds.h"
 #include "platform/types.h"
 
 namespace qjx {
@@ -16,6 +17,7 @@ struct MappedBall {
     double radius = 0.0;
     double whiteShare = 0.0;  // the share of the disc's pixels that are near-white, 0..1
     Colour face = 0;          // the mean colour of those near-white pixels (0 when there are none)
+    BallKind kind = BallKind::Unknown;  // told by the colour of its own face
 };
 
 struct BallMap {
