@@ -242,28 +242,49 @@ void LeaveCueBall(PickedShot& shot, const BallMap& map, const TableGeometry& tab
         places = PlacesAlong(table, path, next);
     }
 
-    // The best next shot: the largest chance times value; the earliest place along the path of equals.
+    // The best next shot: the largest chance times value; the earliest place along the path of equals. A
+    // pot that passes the quick rules is asked of the advice itself, from the place, once per ball.
     double best = 0.0;
     const double r = table.radius;
-    for (const Place& place : places) {
+    BallMap from;
+    from.taken = true;
+    from.cueBall = 0;
+    from.balls.push_back({0.0, 0.0, r, 1.0});
+    for (const NextBall& b : next) {
+        MappedBall m{b.at.x, b.at.y, r, 0.0};
+        m.kind = b.kind;
+        from.balls.push_back(m);
+    }
+    std::vector<int> advised(next.size());  // the place each ball's advice below was asked for, + 1
+    std::vector<ShotAdvice> advice(next.size());
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        const Place& place = places[k];
+        from.balls[0].x = place.at.x;
+        from.balls[0].y = place.at.y;
         for (const Target& t : targets) {
-            const Vec2 object = next[std::size_t(t.ball)].at;
+            const std::size_t b = std::size_t(t.ball);
+            const Vec2 object = next[b].at;
             const double distance = Length(object - place.at);
             if (distance <= 2.0 * r) continue;
             const double bound = MarginBound(distance, r, t.window);
             if (PotChance({bound, bound}) * t.value <= best + kSame) continue;
             const Vec2 pocket = table.pockets[t.pocket];
             if (!(AngleBetween(t.contact - place.at, pocket - object) < 90.0)) continue;
-            if (!ClearPath(table, place.at, t.contact, others[std::size_t(t.ball)])) continue;
-            const double margin = ShotMargin(place.at, object, t.pocket, table);
-            const double chance = PotChance({margin, margin});
+            if (!ClearPath(table, place.at, t.contact, others[b])) continue;
+            if (advised[b] != int(k) + 1) {
+                advice[b] = AdviseShot(from, object, table.pockets, r, table.cushions);
+                advised[b] = int(k) + 1;
+            }
+            const PocketShot& pot = advice[b].pockets[t.pocket];
+            if (!pot.open) continue;
+            const double chance = PotChance(SidesOf(pot));
             if (chance * t.value <= best + kSame) continue;
             best = chance * t.value;
             shot.placed = true;
             shot.place = place.at;
             shot.stun.assign(path.begin(), path.begin() + place.leg + 1);
             shot.stun.push_back(place.at);
-            shot.next = {true, next[std::size_t(t.ball)].index, object, t.pocket, t.contact, chance, t.value};
+            shot.next = {true, next[b].index, object, t.pocket, t.contact, chance, t.value};
         }
     }
     if (shot.placed && path.size() < 2) shot.stun = {contact};
