@@ -205,12 +205,26 @@ void LeaveCueBall(PickedShot& shot, const BallMap& map, const TableGeometry& tab
     const std::vector<NextBall> next = NextTable(map, shot.ball, rules, spots, table.radius);
     if (next.empty() || EndsFrame(rules.game, potted.kind)) return;
 
-    std::vector<BallKind> left;
-    for (const NextBall& b : next) left.push_back(b.kind);
+    // The table as the rules will see it at rest: the cue ball somewhere along its path, at the contact
+    // point as good as anywhere.
+    const bool pocketShot = a.chosen != 0;
+    const Vec2 contact = pocketShot ? a.pockets[a.chosen].contact : a.route.contact;
+    std::vector<MappedBall> after;
+    for (const NextBall& b : next) {
+        MappedBall m = map.balls[std::size_t(b.index)];
+        m.x = b.at.x;
+        m.y = b.at.y;
+        after.push_back(m);
+    }
+    MappedBall cue = map.balls[std::size_t(map.cueBall)];
+    cue.x = contact.x;
+    cue.y = contact.y;
+    after.push_back(cue);
+    const BallsOn nextOn = rules.next ? rules.next(shot.ball, after) : BallsOn{};
     std::vector<bool> on(next.size());
     bool any = false;
     for (std::size_t b = 0; b < next.size(); ++b) {
-        on[b] = rules.nextOn && rules.nextOn(potted.kind, left, next[b].kind);
+        on[b] = nextOn && nextOn(next[b].kind);
         any = any || on[b];
     }
     if (!any) return;
@@ -223,8 +237,6 @@ void LeaveCueBall(PickedShot& shot, const BallMap& map, const TableGeometry& tab
 
     // The stun path: from the contact point at right angles to the object ball's path, off one cushion,
     // to the next ball or cushion; the object ball has gone.
-    const bool pocketShot = a.chosen != 0;
-    const Vec2 contact = pocketShot ? a.pockets[a.chosen].contact : a.route.contact;
     std::vector<Vec2> path{contact};
     if (!shot.straight) {
         const Vec2 from = !pocketShot && a.route.CueBounces() ? a.route.bounces[a.route.cushions - 1] : a.cue;

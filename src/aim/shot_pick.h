@@ -40,15 +40,17 @@ int BallValue(PickGame game, BallKind kind);
 // The ball that ends the frame when it drops: after it there is no next shot.
 bool EndsFrame(PickGame game, BallKind kind);
 
+// Which balls of a kind are on.
+using BallsOn = std::function<bool(BallKind)>;
+
 // What the rules say, as the caller's rules keep them.
 struct PickRules {
     PickGame game = PickGame::Snooker;
-    // The balls on now.
-    std::function<bool(BallKind)> on;
-    // The balls on for the next shot once a ball of kind `potted` has dropped and the table holds the
-    // object balls `left` (a re-spotted colour among them): in snooker a colour after a red, a red after a
-    // colour while reds remain.
-    std::function<bool(BallKind potted, const std::vector<BallKind>& left, BallKind ball)> nextOn;
+    BallsOn on;  // the balls on now
+    // The balls on for the next shot once the map's ball `potted` has dropped and the table rests as
+    // `after` shows it: the other object balls, a colour re-spotted, and the cue ball (last) at the contact
+    // point. In snooker a colour after a red, a red after a colour while reds remain.
+    std::function<BallsOn(int potted, const std::vector<MappedBall>& after)> next;
 };
 
 // Where each snooker colour goes back on while reds remain: learned from where it stood on the last full

@@ -100,8 +100,8 @@ BallMap LooseGrid(const TableGeometry& t) {
 PickRules Rules(bool colourOn) {
     PickRules rules;
     rules.on = [colourOn](BallKind k) { return colourOn ? IsSnookerColour(k) : k == BallKind::Red; };
-    rules.nextOn = [](BallKind potted, const std::vector<BallKind>&, BallKind k) {
-        return potted == BallKind::Red ? IsSnookerColour(k) : k == BallKind::Red;
+    rules.next = [colourOn](int, const std::vector<MappedBall>&) -> BallsOn {
+        return [colourOn](BallKind k) { return colourOn ? k == BallKind::Red : IsSnookerColour(k); };
     };
     return rules;
 }

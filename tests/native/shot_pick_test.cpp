@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <random>
 #include <vector>
@@ -43,6 +44,18 @@ BallMap Map(std::initializer_list<Ball> balls) {
     return map;
 }
 
+// The rules' answer after a pot, from the potted ball's kind and the kinds the table then holds.
+using NextByKinds = std::function<bool(BallKind potted, const std::vector<BallKind>& left, BallKind ball)>;
+std::function<BallsOn(int, const std::vector<MappedBall>&)> ByKinds(const BallMap& map, NextByKinds rule) {
+    return [map, rule](int potted, const std::vector<MappedBall>& after) -> BallsOn {
+        std::vector<BallKind> left;
+        for (const MappedBall& b : after)
+            if (b.kind != BallKind::Cue) left.push_back(b.kind);
+        const BallKind kind = map.balls[std::size_t(potted)].kind;
+        return [=](BallKind k) { return rule(kind, left, k); };
+    };
+}
+
 int CountOf(const std::vector<BallKind>& left, BallKind kind) { return int(std::count(left.begin(), left.end(), kind)); }
 
 // Snooker as the rules have it: `colourOn` says whether a colour is on now; after a red a colour, after a
@@ -60,14 +73,14 @@ PickRules Snooker(bool colourOn, const BallMap& map) {
         if (colourOn) return IsSnookerColour(k);
         return reds ? k == BallKind::Red : k == lowest;
     };
-    rules.nextOn = [](BallKind potted, const std::vector<BallKind>& left, BallKind k) {
+    rules.next = ByKinds(map, [](BallKind potted, const std::vector<BallKind>& left, BallKind k) {
         if (potted == BallKind::Red) return IsSnookerColour(k);
         if (CountOf(left, BallKind::Red) > 0) return k == BallKind::Red;
         BallKind low = BallKind::Black;
         for (const BallKind l : left)
             if (IsSnookerColour(l)) low = std::min(low, l);
         return k == low;
-    };
+    });
     return rules;
 }
 
@@ -79,12 +92,12 @@ PickRules NineBall(const BallMap& map) {
     PickRules rules;
     rules.game = PickGame::NineBall;
     rules.on = [=](BallKind k) { return PoolNumber(k) == lowest; };
-    rules.nextOn = [](BallKind, const std::vector<BallKind>& left, BallKind k) {
+    rules.next = ByKinds(map, [](BallKind, const std::vector<BallKind>& left, BallKind k) {
         int low = 99;
         for (const BallKind l : left)
             if (PoolNumber(l) > 0) low = std::min(low, PoolNumber(l));
         return PoolNumber(k) == low;
-    };
+    });
     return rules;
 }
 
@@ -175,7 +188,7 @@ TEST(PickShot, ABlackIsWorthMoreThanAnEquallyEasyYellow) {
     // Mirror images again, with a colour on and nothing after: each worth its chance times its value.
     const BallMap map = Map({{{400, 300}, BallKind::Cue}, {{250, 160}, BallKind::Yellow}, {{550, 160}, BallKind::Black}});
     PickRules rules = Snooker(true, map);
-    rules.nextOn = [](BallKind, const std::vector<BallKind>&, BallKind) { return false; };
+    rules.next = [](int, const std::vector<MappedBall>&) { return [](BallKind) { return false; }; };
     const ShotPick pick = PickShot(map, Table(), rules, kNoSpots);
     ASSERT_EQ(pick.order.size(), 2u);
     EXPECT_EQ(pick.order[0].ball, 2);
@@ -332,12 +345,10 @@ double BestFromPlaces(const BallMap& map, const TableGeometry& t, const PickedSh
     const Vec2 contact = a.chosen ? a.pockets[a.chosen].contact : a.route.contact;
     std::vector<Vec2> stay;
     std::vector<Ball> after;
-    std::vector<BallKind> left;
     for (std::size_t i = 0; i < map.balls.size(); ++i) {
         if (int(i) == s.ball || int(i) == map.cueBall) continue;
         stay.push_back({map.balls[i].x, map.balls[i].y});
         after.push_back({{map.balls[i].x, map.balls[i].y}, map.balls[i].kind});
-        left.push_back(map.balls[i].kind);
     }
     std::vector<Vec2> places;
     if (s.straight) {
@@ -368,8 +379,11 @@ double BestFromPlaces(const BallMap& map, const TableGeometry& t, const PickedSh
             m.kind = b.kind;
             table.balls.push_back(m);
         }
+        std::vector<MappedBall> rest(table.balls.begin() + 1, table.balls.end());
+        rest.push_back(table.balls[0]);
+        const BallsOn on = rules.next(s.ball, rest);
         for (const Ball& b : after) {
-            if (!rules.nextOn(map.balls[std::size_t(s.ball)].kind, left, b.kind)) continue;
+            if (!on(b.kind)) continue;
             const ShotAdvice next = AdviseShot(table, b.at, t.pockets, kR, t.cushions);
             for (int p = 1; p <= 6; ++p)
                 if (next.pockets[p].open)
