@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+#include "aim/aim_colours.h"
+#include "aim/pick_view.h"
 #include "aim/shot_pick.h"
 #include "cushion_lines.h"
 
@@ -471,6 +473,49 @@ TEST(StepPick, EachTriggerTheNextShotWrappingAndATableThatChangedMakesItAnew) {
     // The same table, the balls on mended by the player: made anew too.
     EXPECT_TRUE(StepPick(order, after, t, Snooker(false, after), kNoSpots));
     EXPECT_EQ(after.balls[std::size_t(order.pick.order[0].ball)].kind, BallKind::Red);
+}
+
+// ---- what a pick adds to its drawing -------------------------------------------------------------
+
+TEST(PickMarks, TheCrossTheNextShotInItsColourAndAGreyCrossOverEveryBallNotOn) {
+    const BallMap map = Map({{{400, 300}, BallKind::Cue},
+                             {{250, 160}, BallKind::Red},
+                             {{550, 160}, BallKind::Red},
+                             {{430, 80}, BallKind::Blue}});
+    const TableGeometry t = Table();
+    const PickRules rules = Snooker(false, map);
+    const ShotPick pick = PickShot(map, t, rules, kNoSpots);
+    ASSERT_FALSE(pick.order.empty());
+    const PickedShot& s = pick.order[0];
+    ASSERT_TRUE(s.placed);
+    const std::vector<OverlayShape> marks = PickMarks(s, map, rules.on, t.pockets, kR);
+    auto count = [&](Colour c) {
+        return std::count_if(marks.begin(), marks.end(), [&](const OverlayShape& m) { return m.colour == c; });
+    };
+    // One ball not on, the blue: its two diagonals, grey, across its centre.
+    EXPECT_EQ(count(kPickNotOnGrey), 2);
+    for (const OverlayShape& m : marks)
+        if (m.colour == kPickNotOnGrey) {
+            EXPECT_FLOAT_EQ(0.5f * (m.a + m.c), 430.0f);
+            EXPECT_FLOAT_EQ(0.5f * (m.b + m.d), 80.0f);
+        }
+    // The next shot: dashes from the cross towards the blue's contact point, then the blue's path, whose
+    // last line ends in its pocket.
+    ASSERT_GT(count(kPickNextColour), 2);
+    const OverlayShape& path = *std::find_if(marks.rbegin(), marks.rend(), [](const OverlayShape& m) {
+        return m.colour == kPickNextColour;
+    });
+    EXPECT_FLOAT_EQ(path.a, 430.0f);
+    EXPECT_FLOAT_EQ(path.c, float(t.pockets[s.next.pocket].x));
+    // The white cross's two diagonals meet at the place.
+    int crossing = 0;
+    for (const OverlayShape& m : marks)
+        if (m.colour == kAimWhite && std::abs(0.5f * (m.a + m.c) - float(s.place.x)) < 1e-3f &&
+            std::abs(0.5f * (m.b + m.d) - float(s.place.y)) < 1e-3f && std::abs(m.a - m.c) > 1.0f)
+            ++crossing;
+    EXPECT_GE(crossing, 2);
+    EXPECT_EQ(PickPrefix(1, 4), L"1/4 ");
+    EXPECT_EQ(PickPrefix(12, 15), L"12/15 ");
 }
 
 }  // namespace
