@@ -123,9 +123,16 @@ void DrawChosen(const AimState& s, Overlay& overlay, const TableAim& aim) {
         advised = n == a.chosen;
         overlay.Line(F(a.cue.x), F(a.cue.y), F(contact.x), F(contact.y), kAimWhite);
     }
-    if (advised && a.stunPath) DottedLine(overlay, contact, a.stunEnd, kAimWhite);
+    // A pick draws the stun path up to where it leaves the cue ball, with its marks.
+    if (advised && a.stunPath && !(aim.picked && aim.pickPlaced)) DottedLine(overlay, contact, a.stunEnd, kAimWhite);
     if (advised && a.stunPath && a.stunPocket != 0) label += std::wstring(L" ") + kCueBallDrops;
+    if (aim.picked) label = aim.pickPrefix + label;
     overlay.Text(F(contact.x + r + 3.0), F(contact.y - 7.0), label, kAimWhite);
+}
+
+void DrawPickMarks(Overlay& overlay, const TableAim& aim) {
+    if (!aim.picked) return;
+    for (const OverlayShape& m : aim.pickMarks) overlay.Line(m.a, m.b, m.c, m.d, m.colour);
 }
 
 // The whole advised aim: the object ball, the open pockets' contact points (or the route's), the chained
@@ -146,6 +153,7 @@ void DrawAdvised(const AimState& s, Overlay& overlay, const TableAim& aim, bool 
     }
     overlay.Circle(s.GhostX[0], s.GhostY[0], r, kAimYellow);
     DrawChosen(s, overlay, aim);
+    DrawPickMarks(overlay, aim);
 }
 
 // The mapped ball the cursor is on: of those within two radii of the locator's centre `ball` (the ball
@@ -190,8 +198,29 @@ Rect PlayArea(const AimState& s, double radius) {
     return {pockets.left - grow, pockets.top - grow, pockets.right + grow, pockets.bottom + grow};
 }
 
+bool MapTable(AimState& s, Platform& p, TableAim& aim, CushionLines& cushions) {
+    const double r = s.BallRadius;
+    const std::shared_ptr<const Image> bare = BareTable(s, p.surfaces);
+    if (!bare || bare->width <= 0 || bare->height <= 0) return false;
+    // The shot preview's map of the resting table is the table as it is: no copy needed.
+    const BallMap* resting = RestingMap(s, p);
+    // The top of the game window, as large as the bare table; the screen copies leave the overlay out.
+    const Rect screen{s.GameLeft, s.GameTop, s.GameLeft + bare->width, s.GameTop + bare->height};
+    if (!resting) {
+        if (!p.screen.Capture(screen, aim.copy) || aim.copy.width != bare->width || aim.copy.height != bare->height) {
+            aim.map = BallMap{};
+            return false;
+        }
+        ++aim.tableCopies;
+    }
+    aim.map = resting ? *resting : MapBalls(aim.copy, Point{0, 0}, *bare, PlayArea(s, r), r);
+    cushions = MeasureCushions(*bare, PocketsRect(s), r);
+    return true;
+}
+
 TableAim* TableAimInUse(const Platform& platform) {
-    return platform.tableAim && platform.options.WholeTable() ? platform.tableAim : nullptr;
+    return platform.tableAim && (platform.options.WholeTable() || platform.tableAim->picked) ? platform.tableAim
+                                                                                            : nullptr;
 }
 
 bool TableAimShown(const AimState& state, const Platform& platform) {
@@ -213,30 +242,16 @@ TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball
         return TableAimStart::Nothing;
     aim.restingOnCue = false;
 
-    const std::shared_ptr<const Image> bare = BareTable(s, p.surfaces);
-    if (!bare || bare->width <= 0 || bare->height <= 0) return TableAimStart::Nearest;
-    // The shot preview's map of the resting table is the table as it is: no copy needed.
-    const BallMap* resting = RestingMap(s, p);
-    // The top of the game window, as large as the bare table; the screen copies leave the overlay out.
-    const Rect screen{s.GameLeft, s.GameTop, s.GameLeft + bare->width, s.GameTop + bare->height};
-    if (!resting) {
-        if (!p.screen.Capture(screen, aim.copy) || aim.copy.width != bare->width || aim.copy.height != bare->height) {
-            aim.map = BallMap{};
-            return TableAimStart::Nearest;
-        }
-        ++aim.tableCopies;
-    }
-
+    CushionLines cushions;
+    if (!MapTable(s, p, aim, cushions)) return TableAimStart::Nearest;
     Vec2 centres[kTargets];
     for (int i = 1; i < kTargets; ++i) centres[i] = {double(s.PocketX[i]), double(s.PocketY[i])};
-    const Rect pockets = PocketsRect(s);
-    aim.map = resting ? *resting : MapBalls(aim.copy, Point{0, 0}, *bare, PlayArea(s, r), r);
     Vec2 object{double(ball.x), double(ball.y)};
     if (const MappedBall* mapped = BallUnderCursor(aim.map, s, ball, r)) {
         object = {mapped->x, mapped->y};
         ball = {std::int32_t(RoundHalfEven(mapped->x)), std::int32_t(RoundHalfEven(mapped->y))};
     }
-    aim.advice = AdviseShot(aim.map, object, centres, r, MeasureCushions(*bare, pockets, r));
+    aim.advice = AdviseShot(aim.map, object, centres, r, cushions);
     if (aim.advice.given) return TableAimStart::Advised;
     if (automatic && aim.map.cueBall >= 0 && OnBall(aim.map.balls[std::size_t(aim.map.cueBall)], ball, r)) {
         aim.restingOnCue = true;
@@ -287,6 +302,13 @@ void ShowTableAim(AimState& s, Platform& p, TableAim& aim) {
 
 void ReAimTable(AimState& s, Platform& p, TableAim& aim, std::int32_t cx, std::int32_t cy) {
     aim.shown = true;  // also the return to a cleared advised aim
+    if (aim.picked) {
+        // The pick's shot stays chosen: its marks are for it.
+        if (!aim.noShot && p.options.PlaceCursor())
+            if (const auto point = ChosenContact(s, aim)) PlaceOnContact(s, p.cursor, *point);
+        RedrawTableAim(s, p, aim);
+        return;
+    }
     if (!aim.noShot) {
         // The points drawn: the chained target, the open pockets', the route's contact point and first
         // bounce. Nearest wins; a tie keeps the earlier one.
@@ -340,8 +362,16 @@ std::optional<Point> RouteBounce(const TableAim& aim) {
     return Point{aim.BounceX, aim.BounceY};
 }
 
+void RedrawTableAim(AimState& s, Platform& p, TableAim& aim) {
+    aim.shown = true;
+    TellNoShot(p, aim);
+    if (p.options.DrawGuides()) DrawAdvised(s, p.overlay, aim, true);
+    s.AimShown = kTrue;
+}
+
 void RedrawTableAimForKey(AimState& s, Platform& p, const TableAim& aim) {
     DrawChosen(s, p.overlay, aim);
+    DrawPickMarks(p.overlay, aim);
     if (const auto point = ChosenContact(s, aim)) PlaceOnContact(s, p.cursor, *point);
 }
 
@@ -351,6 +381,10 @@ void HideTableAim(Platform& p, TableAim& aim) {
 }
 
 void ForgetTableAim(Platform& p, TableAim& aim) {
+    aim.picked = false;
+    aim.pickPrefix.clear();
+    aim.pickPlaced = false;
+    aim.pickMarks.clear();
     aim.kept = false;
     aim.shown = false;
     aim.noShot = false;

@@ -157,6 +157,8 @@ public:
     virtual bool ShotPreview() const { return false; }
     // Hold F2..F9 only while the game's window or QJX's own is in front.
     virtual bool KeysOnlyInGame() const { return false; }
+    // Watch the table's shots and show the ball on by the game's rules on the main page.
+    virtual bool BallOnRules() const { return false; }
 };
 
 // What the main window does for the core: status line, timers, visibility, the one warning box.
@@ -203,6 +205,8 @@ struct Surfaces {
 class Notices;
 struct TableAim;
 struct LivePreview;
+struct BallOnRecord;
+struct PickAim;
 
 // Everything the core needs from outside, bundled so a handler takes one argument for it.
 struct Platform {
@@ -224,6 +228,10 @@ struct Platform {
     // Plain screen copies, which may hold the overlay's own pixels (Overlay::DrawnMask tells which): for
     // watching the table beside the preview without taking the overlay off the screen. `screen` when null.
     ScreenCapture* plainScreen = nullptr;
+    // What the ball-on line knows of the table's shots (aim/ball_on.h); none where it is not shown.
+    BallOnRecord* ballOn = nullptr;
+    // The pick's order and the colours' spots (aim/pick_aim.h); none where there is no pick.
+    PickAim* pick = nullptr;
 };
 
 }  // namespace qjx

@@ -1,0 +1,166 @@
+// The pick on the stand-in's table as the triggers on the cue ball show it: resting there in "自动", a
+// right release in "右键", F2 in "快捷键(F2)"; stepping through the order and wrapping, shown or cleared;
+// the box unticked leaving a trigger on the cue ball as it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "aim/aim_solver.h"
+#include "aim/pick_aim.h"
+#include "input/hotkeys.h"
+#include "input/mouse_trigger.h"
+#include "standin_table.h"
+
+namespace qjx {
+namespace {
+
+using fake::Drawing;
+
+// The cue ball at (420, 140); two object balls, each with a pocket open from it.
+constexpr char kTwoBalls[] = "--kind 4 --ball 420,140 --ball 470,230,0x1C1CC8 --ball 490,160,0x20D0F0";
+constexpr Point kCue{420, 140};
+
+std::vector<std::wstring> Texts(const std::vector<Drawing>& d) {
+    std::vector<std::wstring> out;
+    for (const Drawing& e : d)
+        if (e.kind == Drawing::kText) out.push_back(e.text);
+    return out;
+}
+
+// The label of the shot shown, or nothing.
+std::wstring Label(const StandinTable& t) {
+    const std::vector<std::wstring> texts = Texts(t.w.overlay.drawings);
+    return texts.empty() ? std::wstring{} : texts.front();
+}
+
+struct PickAimTest : ::testing::Test {
+    StandinTable t{kTwoBalls};
+    PickAim pick;
+    AimState& s = t.w.state;
+
+    void SetUp() override {
+        t.w.platform.pick = &pick;
+        t.w.options.ballOnRules = true;
+    }
+    Point Screen(Point window) const { return {window.x + StandinTable::kAt.x, window.y + StandinTable::kAt.y}; }
+    void RightReleaseAt(Point window) {
+        t.w.cursor.position = Screen(window);
+        OnMouseEvent(s, t.w.platform, 0, kRightButtonUp);
+    }
+    int ShownBall() const { return t.table.picked ? pick.order.pick.order[std::size_t(pick.order.shown)].ball : -1; }
+};
+
+TEST_F(PickAimTest, RestingOnTheCueBallPicksOnceAndComingBackStepsThroughTheOrder) {
+    t.RestOn(kCue.x, kCue.y);
+    ASSERT_EQ(s.AimShown, kTrue);
+    ASSERT_TRUE(t.table.picked);
+    ASSERT_EQ(pick.order.pick.order.size(), 2u);
+    EXPECT_EQ(Label(t).rfind(L"1/2 ", 0), 0u) << std::string(Label(t).begin(), Label(t).end());
+    const int first = ShownBall();
+    // "瞄准": the cursor on the picked shot's contact point, over the object ball.
+    const auto contact = ChosenContact(s, t.table);
+    ASSERT_TRUE(contact);
+    EXPECT_EQ(t.w.cursor.position, Screen(*contact));
+
+    // Back to the cue ball: the next shot.
+    t.RestOn(kCue.x, kCue.y);
+    EXPECT_EQ(Label(t).rfind(L"2/2 ", 0), 0u);
+    EXPECT_NE(ShownBall(), first);
+
+    // Cleared by a left click, back on the cue ball: after the last the first again.
+    OnMouseEvent(s, t.w.platform, 0, kLeftButtonUp);
+    t.RestOn(200, 400);  // away over the cloth
+    t.RestOn(kCue.x, kCue.y);
+    EXPECT_EQ(Label(t).rfind(L"1/2 ", 0), 0u);
+    EXPECT_EQ(ShownBall(), first);
+}
+
+TEST_F(PickAimTest, WithoutAimingTheCursorRestingOnTheCueBallKeepsThePickShown) {
+    t.w.options.placeCursor = false;
+    t.RestOn(kCue.x, kCue.y);
+    ASSERT_TRUE(t.table.picked);
+    for (int i = 0; i < 3; ++i) {
+        TrackerTick(s, t.w.platform);
+        EXPECT_EQ(s.AimShown, kTrue) << i;
+        EXPECT_EQ(Label(t).rfind(L"1/2 ", 0), 0u) << i;
+    }
+    // Near the object ball the pick is kept too; far from both it is cleared.
+    const Vec2 object = t.table.advice.object;
+    t.RestOn(int(object.x) + 5, int(object.y) + 5);
+    EXPECT_EQ(s.AimShown, kTrue);
+    EXPECT_EQ(Label(t).rfind(L"1/2 ", 0), 0u);
+    t.RestOn(200, 400);
+    EXPECT_EQ(s.AimShown, kFalse);
+}
+
+TEST_F(PickAimTest, ARightReleaseOnTheCueBallStepsEvenWhileThePickIsShown) {
+    t.w.options.trigger = TriggerMode::RightButton;
+    t.w.options.placeCursor = false;
+    RightReleaseAt(kCue);
+    ASSERT_TRUE(t.table.picked);
+    EXPECT_EQ(Label(t).rfind(L"1/2 ", 0), 0u);
+    // The cursor stays on the cue ball: the tracker keeps the pick.
+    TrackerTick(s, t.w.platform);
+    EXPECT_EQ(s.AimShown, kTrue);
+    EXPECT_EQ(Label(t).rfind(L"1/2 ", 0), 0u);
+    RightReleaseAt(kCue);
+    EXPECT_EQ(Label(t).rfind(L"2/2 ", 0), 0u);
+    // A right release on another ball while the pick is shown does nothing, as with any aim shown.
+    const int shown = ShownBall();
+    RightReleaseAt({470, 230});
+    EXPECT_EQ(ShownBall(), shown);
+    EXPECT_TRUE(t.table.picked);
+}
+
+TEST_F(PickAimTest, F2OnTheCueBallStepsAndF4Clears) {
+    t.w.options.trigger = TriggerMode::HotkeyF2;
+    t.w.cursor.position = Screen(kCue);
+    OnHotkey(s, t.w.platform, 1);
+    EXPECT_EQ(Label(t).rfind(L"1/2 ", 0), 0u);
+    t.w.cursor.position = Screen(kCue);
+    OnHotkey(s, t.w.platform, 1);
+    EXPECT_EQ(Label(t).rfind(L"2/2 ", 0), 0u);
+    OnHotkey(s, t.w.platform, 3);
+    EXPECT_EQ(s.AimShown, kFalse);
+}
+
+TEST_F(PickAimTest, ATableThatChangedMakesTheOrderAnew) {
+    t.w.options.trigger = TriggerMode::RightButton;
+    RightReleaseAt(kCue);
+    RightReleaseAt(kCue);
+    EXPECT_EQ(pick.order.shown, 1);
+    // One ball gone: the order anew, its first shot shown.
+    t.Show("--kind 4 --ball 420,140 --ball 490,160,0x20D0F0");
+    OnMouseEvent(s, t.w.platform, 0, kLeftButtonUp);
+    RightReleaseAt(kCue);
+    EXPECT_EQ(pick.order.shown, 0);
+    EXPECT_EQ(pick.order.pick.order.size(), 1u);
+    EXPECT_EQ(Label(t).rfind(L"1/1 ", 0), 0u);
+}
+
+// Unticked, a trigger on the cue ball does what it did: drawing for drawing, cursor move for cursor move.
+TEST(PickAimUnticked, ATriggerOnTheCueBallDoesWhatItDidWithoutThePick) {
+    for (const TriggerMode mode : {TriggerMode::Automatic, TriggerMode::RightButton, TriggerMode::HotkeyF2})
+        for (const bool wholeTable : {false, true}) {
+            auto run = [&](bool withPick) {
+                StandinTable t{kTwoBalls};
+                PickAim pick;
+                if (withPick) t.w.platform.pick = &pick;
+                t.w.options.trigger = mode;
+                t.w.options.wholeTable = wholeTable;
+                t.w.cursor.position = {kCue.x + StandinTable::kAt.x, kCue.y + StandinTable::kAt.y};
+                if (mode == TriggerMode::RightButton) OnMouseEvent(t.w.state, t.w.platform, 0, kRightButtonUp);
+                if (mode == TriggerMode::HotkeyF2) OnHotkey(t.w.state, t.w.platform, 1);
+                TrackerTick(t.w.state, t.w.platform);
+                TrackerTick(t.w.state, t.w.platform);
+                return std::make_pair(t.w.overlay.drawings, t.w.cursor.moves);
+            };
+            const auto with = run(true), without = run(false);
+            EXPECT_EQ(with.first, without.first) << int(mode) << " " << wholeTable;
+            EXPECT_EQ(with.second, without.second) << int(mode) << " " << wholeTable;
+        }
+}
+
+}  // namespace
+}  // namespace qjx
