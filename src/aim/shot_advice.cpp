@@ -110,36 +110,70 @@ bool Bounced(const FollowedPath& path, const Cushions& seq) {
 // The signed angle from `from` to `to`, radians (growing from +x towards +y).
 double Turn(Vec2 from, Vec2 to) { return std::atan2(from.x * to.y - from.y * to.x, Dot(from, to)); }
 
+// Just off an edge: far below any range that matters, far above the rounding of the angles.
+constexpr double kOffEdge = 1e-10;
+
+// Where between `in` (good) and `out` (not) the directions stop being good, by halving.
+template <typename Good>
+double Halved(double in, double out, Good good, int steps = 60) {
+    for (int i = 0; i < steps; ++i) {
+        const double m = 0.5 * (in + out);
+        (good(m) ? in : out) = m;
+    }
+    return in;
+}
+
+// The end of a good range whose last edge `edge` lies between the good direction `in` and the failed
+// one `out`: the edge itself when the directions change there; else (something changed between two of
+// the edges, as where a ball in a pocket's jaws comes to be met before the pocket) where they change.
+template <typename Good>
+double RangeEnd(double in, double edge, double out, Good good) {
+    const double way = out > in ? 1.0 : -1.0;
+    if ((edge == in || good(edge - way * kOffEdge)) && !good(edge + way * kOffEdge)) return edge;
+    return Halved(in, out, good);
+}
+
 // The unbroken run of good directions around the one aimed at (0), as angles from it, when what is met
 // changes only at `edges` (within `half` of it): one direction tried between each two neighbouring edges,
-// outwards from the aimed one, until one fails. False when the aimed direction itself is not good.
+// outwards from the aimed one, until one fails; `careful` (see EdgeDirections): each range's ends too.
+// False when the aimed direction itself is not good.
 template <typename Good>
-bool RunAround(std::vector<double>& edges, double half, Good good, double& lo, double& hi) {
+bool RunAround(std::vector<double>& edges, double half, bool careful, Good good, double& lo, double& hi) {
     if (!good(0.0)) return false;
     std::sort(edges.begin(), edges.end());
-    hi = half;
-    double prev = 0.0;
-    for (const double e : edges) {
-        if (e <= prev) continue;
-        if (!good(0.5 * (prev + e))) {
-            hi = prev;
-            break;
+    auto walk = [&](double way) {
+        double prev = 0.0, tried = 0.0;  // the last edge passed, the last direction found good
+        auto step = [&](double e) {
+            if (careful && !good(prev + way * kOffEdge)) {
+                prev = RangeEnd(tried, prev, prev + way * kOffEdge, good);
+                return false;
+            }
+            const double m = 0.5 * (prev + e);
+            if (!good(m)) {
+                prev = RangeEnd(tried, prev, m, good);
+                return false;
+            }
+            if (careful && !good(e - way * kOffEdge)) {
+                prev = Halved(m, e - way * kOffEdge, good);
+                return false;
+            }
+            prev = e;
+            tried = m;
+            return true;
+        };
+        if (way > 0) {
+            for (const double e : edges)
+                if (e > prev && !step(e)) return prev;
+        } else {
+            for (auto it = edges.rbegin(); it != edges.rend(); ++it)
+                if (*it < prev && !step(*it)) return prev;
         }
-        prev = e;
-    }
-    if (hi == half && prev < half && !good(0.5 * (prev + half))) hi = prev;
-    lo = -half;
-    prev = 0.0;
-    for (auto it = edges.rbegin(); it != edges.rend(); ++it) {
-        const double e = *it;
-        if (e >= prev) continue;
-        if (!good(0.5 * (prev + e))) {
-            lo = prev;
-            break;
-        }
-        prev = e;
-    }
-    if (lo == -half && prev > -half && !good(0.5 * (prev - half))) lo = prev;
+        const double end = way * half;
+        if (prev != end && !step(end)) return prev;
+        return RangeEnd(tried, end, end + way * kOffEdge, good);
+    };
+    hi = walk(1.0);
+    lo = walk(-1.0);
     return true;
 }
 
@@ -176,20 +210,20 @@ Sides Margins(const TableGeometry& t, const Shot& s, const std::vector<Vec2>& ot
     const Vec2 leaving = Unit(aim - s.object);  // the object ball's first leg
     if (!(AngleBetween(contactImage - s.cue, Refolded(s.cueSeq, leaving)) < 90.0)) return {};
 
-    // The object ball's run, in its own directions from the aimed one.
-    std::vector<Vec2> objectBalls = others;
-    objectBalls.push_back(contact);
+    // The object ball's run, in its own directions from the aimed one, among the other balls; the cue ball
+    // standing where it touched comes last.
+    const std::vector<Vec2>& objectBalls = others;
     const double objectAngle = std::atan2(leaving.y, leaving.x);
     const double capture = t.CaptureRadius();
     const double objectHalf = toPocket > capture ? std::asin(capture / toPocket) : kPi / 2.0;
     std::vector<double> edges;
-    EdgeDirections(t, s.object, s.objectSeq, objectBalls, -1, objectAngle, objectHalf, edges);
+    bool careful = EdgeDirections(t, s.object, s.objectSeq, objectBalls, -1, objectAngle, objectHalf, edges);
     auto pots = [&](double rel) {
         const FollowedPath path = FollowPath(t, s.object, Direction(objectAngle + rel), objectBalls, s.objectSeq.count);
         return Bounced(path, s.objectSeq) && path.end.kind == PathEvent::Kind::Pocket && path.end.index == s.pocket;
     };
     double objectLo = 0.0, objectHi = 0.0;
-    if (!RunAround(edges, objectHalf, pots, objectLo, objectHi)) return {};
+    if (!RunAround(edges, objectHalf, careful, pots, objectLo, objectHi)) return {};
 
     // The cue ball's run, in its first directions from the aimed one.
     std::vector<Vec2> cueBalls = others;
@@ -200,36 +234,44 @@ Sides Margins(const TableGeometry& t, const Shot& s, const std::vector<Vec2>& ot
     const double graze = std::asin(touch / toObject);
     const double cueHalf = std::min(graze + std::abs(std::remainder(towards - aimed, 2.0 * kPi)), kPi / 2.0);
     edges.clear();
-    EdgeDirections(t, s.cue, s.cueSeq, cueBalls, target, aimed, cueHalf, edges);
+    careful = EdgeDirections(t, s.cue, s.cueSeq, cueBalls, target, aimed, cueHalf, edges);
     auto arrives = [&](double rel) {
         const FollowedPath path = FollowPath(t, s.cue, Direction(aimed + rel), cueBalls, s.cueSeq.count);
         return Bounced(path, s.cueSeq) && path.end.kind == PathEvent::Kind::Ball && path.end.index == target;
     };
     double cueLo = 0.0, cueHi = 0.0;
-    if (!RunAround(edges, cueHalf, arrives, cueLo, cueHi)) return {};
+    if (!RunAround(edges, cueHalf, careful, arrives, cueLo, cueHi)) return {};
 
     // The object ball's direction, from its aimed one, for the cue ball's first direction `rel`: along the
     // line of centres where the discs touch in the unfolded table, turned back as its cushions turn it.
     const Vec2 rel0 = objectImage - s.cue;
-    auto leaves = [&](double rel) {
+    auto touchAt = [&](double rel) {
         const Vec2 u = Direction(aimed + rel);
         const double along = Dot(rel0, u), off2 = Dot(rel0, rel0) - along * along;
-        const Vec2 at = s.cue + u * (along - std::sqrt(std::max(touch * touch - off2, 0.0)));
-        return Turn(leaving, Refolded(s.cueSeq, Unit(objectImage - at)));
+        return s.cue + u * (along - std::sqrt(std::max(touch * touch - off2, 0.0)));
     };
+    auto leaves = [&](double rel) { return Turn(leaving, Refolded(s.cueSeq, Unit(objectImage - touchAt(rel)))); };
     auto inside = [&](double rel) {
         const double a = leaves(rel);
         return objectLo <= a && a <= objectHi;
     };
-    auto side = [&](double end) {
-        if (inside(end)) return end;
-        double in = 0.0, out = end;
-        for (int i = 0; i < 60; ++i) {
-            const double m = 0.5 * (in + out);
-            (inside(m) ? in : out) = m;
-        }
-        return in;
+    // Off the cushions the object ball may come back to where the cue ball stands after the hit, which
+    // moves with the cue ball's direction: tried at steps across the range, the first that meets it halved.
+    auto missesCue = [&](double rel) {
+        const Vec2 at = touchAt(rel);
+        const std::vector<Vec2> cueBall{at};
+        const FollowedPath path = FollowPath(t, s.object, Unit(s.object - at), cueBall, s.objectSeq.count);
+        return path.end.kind != PathEvent::Kind::Ball;
     };
+    auto side = [&](double end) {
+        if (!inside(end)) end = Halved(0.0, end, inside);
+        if (s.objectSeq.count == 0 || s.cueSeq.count != 0) return end;
+        constexpr int kSteps = 48;
+        for (int i = 1; i <= kSteps; ++i)
+            if (!missesCue(end * i / kSteps)) return Halved(end * (i - 1) / kSteps, end * i / kSteps, missesCue);
+        return end;
+    };
+    if (s.objectSeq.count > 0 && s.cueSeq.count == 0 && !missesCue(0.0)) return {};
     return {std::max(side(cueHi), 0.0) * kDegrees, std::max(-side(cueLo), 0.0) * kDegrees};
 }
 
@@ -384,6 +426,7 @@ RouteShot WayOut(const RouteSearch& r) {
     RouteShot best;
     double bestWidth = 0.0;
     std::vector<double> edges;
+    std::vector<unsigned char> good;  // per range: 1 good in the middle, 2 just inside its start, 4 its end
     for (const Candidate& c : candidates) {
         if (2.0 * c.half < bestWidth - kSameMargin) break;
         auto follow = [&](double rel) {
@@ -394,22 +437,39 @@ RouteShot WayOut(const RouteSearch& r) {
             return Bounced(path, c.seq) && path.end.kind == PathEvent::Kind::Ball && path.end.index == r.ObjectIndex();
         };
         edges.clear();
-        EdgeDirections(t, r.cue, c.seq, r.withObject, r.ObjectIndex(), c.centre, c.half, edges);
+        const bool careful = EdgeDirections(t, r.cue, c.seq, r.withObject, r.ObjectIndex(), c.centre, c.half, edges);
         edges.push_back(-c.half);
         edges.push_back(c.half);
         std::sort(edges.begin(), edges.end());
-        double lo = 0.0, hi = 0.0, runFrom = 0.0;
-        bool inRun = false;
-        for (std::size_t i = 1; i < edges.size(); ++i) {
-            if (!(edges[i] > edges[i - 1])) continue;
-            if (!touches(follow(0.5 * (edges[i - 1] + edges[i])))) {
-                inRun = false;
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        auto ok = [&](double rel) { return touches(follow(rel)); };
+        // The ranges between neighbouring edges, each good or not by its middle (with `careful`, and just
+        // inside each of its ends); the widest unbroken run of good ones, its ends then made exact.
+        const std::size_t n = edges.size() - 1;
+        good.assign(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double m = 0.5 * (edges[i] + edges[i + 1]);
+            if (!ok(m)) continue;
+            good[i] = 1;
+            if (careful) good[i] |= (ok(edges[i] + kOffEdge) ? 2 : 0) | (ok(edges[i + 1] - kOffEdge) ? 4 : 0);
+            else good[i] |= 6;
+        }
+        std::size_t from = 0, to = 0;  // the run: ranges [from, to)
+        for (std::size_t i = 0, start = 0; i < n; ++i) {
+            if (!good[i]) {
+                start = i + 1;
                 continue;
             }
-            if (!inRun) runFrom = edges[i - 1];
-            inRun = true;
-            if (edges[i] - runFrom > hi - lo) lo = runFrom, hi = edges[i];
+            if (i > start && !((good[i - 1] & 4) && (good[i] & 2))) start = i;
+            if (edges[i + 1] - edges[start] > edges[to] - edges[from]) from = start, to = i + 1;
         }
+        if (to == from) continue;
+        auto middle = [&](std::size_t i) { return 0.5 * (edges[i] + edges[i + 1]); };
+        const double lo = !(good[from] & 2) ? Halved(middle(from), edges[from] + kOffEdge, ok)
+                          : RangeEnd(middle(from), edges[from],
+                                     from > 0 && !good[from - 1] ? middle(from - 1) : edges[from] - kOffEdge, ok);
+        const double hi = !(good[to - 1] & 4) ? Halved(middle(to - 1), edges[to] - kOffEdge, ok)
+                          : RangeEnd(middle(to - 1), edges[to], to < n && !good[to] ? middle(to) : edges[to] + kOffEdge, ok);
         const double width = hi - lo;
         if (!(width > 0.0)) continue;
         if (!(width > bestWidth + kSameMargin ||

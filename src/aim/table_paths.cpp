@@ -353,7 +353,7 @@ Vec2 Unfolded(const CushionLines& cushions, const CushionSequence& seq, int legs
     return p;
 }
 
-void EdgeDirections(const TableGeometry& table, Vec2 from, const CushionSequence& seq, const std::vector<Vec2>& balls,
+bool EdgeDirections(const TableGeometry& table, Vec2 from, const CushionSequence& seq, const std::vector<Vec2>& balls,
                     int target, double centre, double half, std::vector<double>& out) {
     constexpr double kPi = std::numbers::pi;
     auto add = [&](double angle) {
@@ -380,6 +380,7 @@ void EdgeDirections(const TableGeometry& table, Vec2 from, const CushionSequence
     // Points of the real table whose images on each leg are edges.
     Vec2 points[256];
     int count = 0;
+    bool nearJaws = false;
     auto point = [&](Vec2 p) {
         if (count < 256) points[count++] = p;
     };
@@ -408,7 +409,15 @@ void EdgeDirections(const TableGeometry& table, Vec2 from, const CushionSequence
                 else point({along, i <= 2 ? c.top : c.bottom});
             }
         }
-        for (const Vec2 b : balls) crossings(b, touch);
+        for (const Vec2 b : balls) {
+            const int before = count;
+            crossings(b, touch);
+            for (int i = before; i < count; ++i) {
+                const Vec2 q = points[i];
+                const int cushion = q.x == c.left ? 0 : q.y == c.top ? 1 : q.x == c.right ? 2 : 3;
+                if (!OnStraightPart(c, cushion, cushion == 0 || cushion == 2 ? q.y : q.x)) nearJaws = true;
+            }
+        }
         for (int p = 1; p <= 6; ++p) crossings(table.pockets[p], capture);
     }
     if (target >= 0 && target < int(balls.size())) {
@@ -429,6 +438,7 @@ void EdgeDirections(const TableGeometry& table, Vec2 from, const CushionSequence
         for (int p = 1; p <= 6; ++p) tangents(Unfolded(c, seq, k, table.pockets[p]), capture);
         for (int i = 0; i < count; ++i) towards(Unfolded(c, seq, k, points[i]));
     }
+    return nearJaws;
 }
 
 }  // namespace qjx

@@ -140,8 +140,10 @@ struct CushionSequence {
 // circle or the capture circle crosses a cushion line, or where the touching circles of `balls[target]`
 // and another ball cross (which of the two comes first). Between two neighbouring directions of these the
 // path meets the same things in the same order, so one direction tried in each range tells the whole
-// range. Appended to `out`, unsorted.
-void EdgeDirections(const TableGeometry& table, Vec2 from, const CushionSequence& seq, const std::vector<Vec2>& balls,
+// range. Appended to `out`, unsorted. Only one change falls between them: a ball whose touching circle
+// reaches beyond a cushion line in a mouth may be met before or after the pocket, as the path turns; true
+// when there is one, and the ends of each range are worth trying too.
+bool EdgeDirections(const TableGeometry& table, Vec2 from, const CushionSequence& seq, const std::vector<Vec2>& balls,
                     int target, double centre, double half, std::vector<double>& out);
 
 // `p` in the table unfolded across the first `legs` cushions of `seq`: where a point of the path's leg
