@@ -356,21 +356,31 @@ Vec2 Unfolded(const CushionLines& cushions, const CushionSequence& seq, int legs
 bool EdgeDirections(const TableGeometry& table, Vec2 from, const CushionSequence& seq, const std::vector<Vec2>& balls,
                     int target, double centre, double half, std::vector<double>& out) {
     constexpr double kPi = std::numbers::pi;
-    auto add = [&](double angle) {
-        const double rel = std::remainder(angle - centre, 2.0 * kPi);
+    // On the leg after k bounces the path is the straight line of the unfolded table; a point P of the
+    // real table lies on it where the first leg, seen from the start mirrored back across those cushions
+    // (`start`), runs towards P with its direction mirrored too (`axis`; each mirror turns angles round).
+    Vec2 start = from, axis{std::cos(centre), std::sin(centre)};
+    double turn = 1.0;
+    const bool narrow = half < kPi / 2.0 - 1e-9;
+    const double tanHalf = narrow ? std::tan(half) : 0.0, cosHalf = std::cos(half);
+    auto add = [&](double rel) {
         if (std::abs(rel) < half) out.push_back(rel);
     };
     auto towards = [&](Vec2 p) {
-        const Vec2 d = p - from;
-        if (d.x != 0.0 || d.y != 0.0) add(std::atan2(d.y, d.x));
+        const Vec2 d = p - start;
+        const double x = Dot(axis, d), y = turn * (axis.x * d.y - axis.y * d.x);
+        if (narrow && (x <= 0.0 || std::abs(y) > x * tanHalf)) return;
+        if (x != 0.0 || y != 0.0) add(std::atan2(y, x));
     };
     // Tangent to the circle, or, from inside it, at right angles to its centre: where a ball touched at the
     // start stops counting as ahead.
-    auto tangents = [&](Vec2 c, double r) {
-        const Vec2 d = c - from;
+    auto tangents = [&](Vec2 o, double r) {
+        const Vec2 d = o - start;
+        const double x = Dot(axis, d), y = turn * (axis.x * d.y - axis.y * d.x);
+        if (narrow && (x <= -r || (x > 0.0 && std::abs(y) > x * tanHalf + r / cosHalf))) return;
         const double l = Length(d);
         if (!(l > 0.0)) return;
-        const double base = std::atan2(d.y, d.x), s = l > r ? std::asin(r / l) : kPi / 2.0;
+        const double base = std::atan2(y, x), s = l > r ? std::asin(r / l) : kPi / 2.0;
         add(base - s);
         add(base + s);
     };
@@ -434,9 +444,15 @@ bool EdgeDirections(const TableGeometry& table, Vec2 from, const CushionSequence
 
     const int legs = c.measured ? seq.count : 0;
     for (int k = 0; k <= legs; ++k) {
-        for (const Vec2 b : balls) tangents(Unfolded(c, seq, k, b), touch);
-        for (int p = 1; p <= 6; ++p) tangents(Unfolded(c, seq, k, table.pockets[p]), capture);
-        for (int i = 0; i < count; ++i) towards(Unfolded(c, seq, k, points[i]));
+        if (k > 0) {
+            const int cushion = seq.k[k - 1];
+            start = Mirror(c, cushion, start);
+            (cushion == 0 || cushion == 2 ? axis.x : axis.y) *= -1.0;
+            turn = -turn;
+        }
+        for (const Vec2 b : balls) tangents(b, touch);
+        for (int p = 1; p <= 6; ++p) tangents(table.pockets[p], capture);
+        for (int i = 0; i < count; ++i) towards(points[i]);
     }
     return nearJaws;
 }
