@@ -107,6 +107,17 @@ Table RandomTable(std::mt19937& random, const TableGeometry& geometry) {
         if (std::all_of(balls.begin(), balls.end(), [&](Vec2 o) { return Length(o - b) >= 2 * r + 0.01; }))
             balls.push_back(b);
     }
+    // Now and then the cue ball touching the object ball, or another ball touching it.
+    std::uniform_real_distribution<double> angle(-kPi, kPi);
+    for (const std::size_t moved : {std::size_t(0), std::size_t(2)}) {
+        if (balls.size() <= moved || unit(random) > 0.1) continue;
+        const double a = angle(random);
+        const Vec2 b = balls[1] + Vec2{std::cos(a), std::sin(a)} * (2 * r + 1e-6);
+        bool free = b.x >= c.left && b.x <= c.right && b.y >= c.top && b.y <= c.bottom;
+        for (std::size_t i = 0; i < balls.size(); ++i)
+            if (i != moved && Length(balls[i] - b) < 2 * r - 1e-9) free = false;
+        if (free) balls[moved] = b;
+    }
     t.cue = balls[0];
     t.object = balls[1];
     t.others.assign(balls.begin() + 2, balls.end());
