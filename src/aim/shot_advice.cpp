@@ -115,8 +115,8 @@ constexpr double kOffEdge = 1e-10;
 
 // Where between `in` (good) and `out` (not) the directions stop being good, by halving.
 template <typename Good>
-double Halved(double in, double out, Good good, int steps = 60) {
-    for (int i = 0; i < steps; ++i) {
+double Halved(double in, double out, Good good) {
+    for (int i = 0; i < 60; ++i) {
         const double m = 0.5 * (in + out);
         (good(m) ? in : out) = m;
     }
@@ -192,8 +192,8 @@ struct Sides {
 };
 
 // How far the cue ball's first direction may turn each way from the aimed one, every direction between
-// still potting the object ball with every other ball in its place and the cue ball standing at the aimed
-// contact point: the cue ball's path, off exactly its cushions, meets the object ball before any other
+// still potting the object ball with every other ball in its place and the cue ball standing where it
+// touched the object ball: the cue ball's path, off exactly its cushions, meets the object ball before any other
 // ball, cushion or pocket, and the object ball's path, off exactly its cushions, drops into the pocket
 // before it meets anything else. Each path's own run of good directions ends where what it meets changes
 // (EdgeDirections), one tried between each two such edges; the object ball's direction, exact for two
@@ -210,8 +210,8 @@ Sides Margins(const TableGeometry& t, const Shot& s, const std::vector<Vec2>& ot
     const Vec2 leaving = Unit(aim - s.object);  // the object ball's first leg
     if (!(AngleBetween(contactImage - s.cue, Refolded(s.cueSeq, leaving)) < 90.0)) return {};
 
-    // The object ball's run, in its own directions from the aimed one, among the other balls; the cue ball
-    // standing where it touched comes last.
+    // The object ball's run, in its own directions from the aimed one, among the other balls (the cue ball,
+    // standing where it touched, lies behind it; only off the cushions can it come back to it: below).
     const std::vector<Vec2>& objectBalls = others;
     const double objectAngle = std::atan2(leaving.y, leaving.x);
     const double capture = t.CaptureRadius();
@@ -256,7 +256,8 @@ Sides Margins(const TableGeometry& t, const Shot& s, const std::vector<Vec2>& ot
         return objectLo <= a && a <= objectHi;
     };
     // Off the cushions the object ball may come back to where the cue ball stands after the hit, which
-    // moves with the cue ball's direction: tried at steps across the range, the first that meets it halved.
+    // moves with the cue ball's direction: tried at 48 steps across each side, the first that meets it
+    // halved.
     auto missesCue = [&](double rel) {
         const Vec2 at = touchAt(rel);
         const std::vector<Vec2> cueBall{at};

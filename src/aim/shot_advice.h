@@ -7,7 +7,7 @@
 //
 // What a margin counts: the cue ball's first direction turned away from the aimed one, every direction on
 // the way still making the shot, followed for real with every other ball where it stands (the cue ball,
-// after the hit, standing at the aimed contact point): the cue ball's path meets the object ball first,
+// after the hit, standing where it touched the object ball): the cue ball's path meets the object ball first,
 // after exactly the route's bounces on straight parts (not another ball, a cushion, a jaw or a pocket),
 // and the object ball's path, after exactly its route's bounces, drops into the pocket through that
 // pocket's own mouth before it meets anything else. A range broken anywhere ends there: only the unbroken
