@@ -416,8 +416,10 @@ RouteShot WayOut(const RouteSearch& r) {
     for (const Cushions& seq : all) {
         const Vec2 image = AimImage(t.cushions, seq, r.object) - r.cue;
         const double distance = Length(image);
-        if (distance > 0.0)
-            candidates.push_back({seq, std::atan2(image.y, image.x), std::asin(std::min(1.0, 2.0 * t.radius / distance))});
+        if (distance > 0.0) {
+            const double half = std::asin(std::min(1.0, 2.0 * t.radius / distance));
+            candidates.push_back({seq, std::atan2(image.y, image.x), half});
+        }
     }
     // No range is wider than the ball it aims at: the widest balls first, and once one cannot beat the best
     // range found, none after it can.
@@ -466,11 +468,12 @@ RouteShot WayOut(const RouteSearch& r) {
         }
         if (to == from) continue;
         auto middle = [&](std::size_t i) { return 0.5 * (edges[i] + edges[i + 1]); };
+        const double below = from > 0 && !good[from - 1] ? middle(from - 1) : edges[from] - kOffEdge;
+        const double above = to < n && !good[to] ? middle(to) : edges[to] + kOffEdge;
         const double lo = !(good[from] & 2) ? Halved(middle(from), edges[from] + kOffEdge, ok)
-                          : RangeEnd(middle(from), edges[from],
-                                     from > 0 && !good[from - 1] ? middle(from - 1) : edges[from] - kOffEdge, ok);
+                                             : RangeEnd(middle(from), edges[from], below, ok);
         const double hi = !(good[to - 1] & 4) ? Halved(middle(to - 1), edges[to] - kOffEdge, ok)
-                          : RangeEnd(middle(to - 1), edges[to], to < n && !good[to] ? middle(to) : edges[to] + kOffEdge, ok);
+                                               : RangeEnd(middle(to - 1), edges[to], above, ok);
         const double width = hi - lo;
         if (!(width > 0.0)) continue;
         if (!(width > bestWidth + kSameMargin ||
@@ -478,7 +481,8 @@ RouteShot WayOut(const RouteSearch& r) {
             continue;
         const FollowedPath path = follow(0.5 * (lo + hi));
         if (!touches(path)) continue;  // the middle of two good ranges that only touch
-        best = Route(RouteKind::WayOut, 0, c.seq, path, path.end.at, AngleBetween(path.heading, r.object - path.end.at));
+        const double cut = AngleBetween(path.heading, r.object - path.end.at);
+        best = Route(RouteKind::WayOut, 0, c.seq, path, path.end.at, cut);
         best.marginDegrees = width * kDegrees;
         best.marginPlusDegrees = best.marginMinusDegrees = 0.5 * width * kDegrees;
         bestWidth = width;

@@ -340,7 +340,8 @@ FollowedPath FollowPath(const TableGeometry& table, Vec2 from, Vec2 dir, const s
                         double reach) {
     FollowedPath path;
     path.heading = dir;
-    path.end = Walk(table, from, path.heading, balls, std::min(bounces, kMaxFollowedBounces), reach, [&](const PathEvent& e) {
+    const int allowed = std::min(bounces, kMaxFollowedBounces);
+    path.end = Walk(table, from, path.heading, balls, allowed, reach, [&](const PathEvent& e) {
         path.cushion[path.cushions] = e.index;
         path.bounces[path.cushions] = e.at;
         ++path.cushions;

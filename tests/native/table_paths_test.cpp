@@ -164,7 +164,8 @@ TEST(TablePaths, ClearPathStopsAtBallsStraightPartsAndForeignMouths) {
 
 TEST(TablePaths, AHeadingIsTheLastLegsDirectionAlsoWhenItHasNoLength) {
     // Touching the ball it moves towards: a leg of no length, the direction it was sent along.
-    const TracedPath touching = TracePath(Table(), {300, 250}, Unit(1, 1), {{300 + 20 / std::sqrt(2.0), 250 + 20 / std::sqrt(2.0)}}, 3, 2000);
+    const double d = 20 / std::sqrt(2.0);
+    const TracedPath touching = TracePath(Table(), {300, 250}, Unit(1, 1), {{300 + d, 250 + d}}, 3, 2000);
     EXPECT_EQ(touching.end.kind, Kind::Ball);
     EXPECT_NEAR(touching.end.distance, 0.0, 1e-9);
     EXPECT_NEAR(touching.heading.x, 1 / std::sqrt(2.0), 1e-12);
