@@ -90,7 +90,7 @@ PathEvent FirstEvent(const TableGeometry& table, Vec2 from, Vec2 dir, const std:
 
 // True when the centre can go straight from `from` to `to`: no ball ahead within two radii of the segment
 // (touching `to` counts), and no cushion line crossed before `to`: a straight part stops it, and so does a
-// mouth unless `to` lies beyond that mouth within the pocket's capture radius of its centre.
+// mouth unless `to` lies beyond that mouth within the capture radius of the centre of its own pocket.
 bool ClearPath(const TableGeometry& table, Vec2 from, Vec2 to, const std::vector<Vec2>& balls);
 
 // The pocket whose mouth a path crossing a cushion line at `at` passes through: the nearest one.
