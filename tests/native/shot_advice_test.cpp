@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "aim/shot_advice.h"
+#include "aim/shot_preview.h"
 #include "cushion_lines.h"
 #include "small_table.h"
 #include "core/display_scale.h"
@@ -675,6 +676,30 @@ TEST(AdviseShot, NoWayOutWhenTheCueBallCannotReachTheObjectBall) {
     const ShotAdvice a = AdviseShot(map, object, kPockets, kR, NoMouths());
     EXPECT_TRUE(a.given);
     EXPECT_FALSE(a.route.Open());
+}
+
+// The preview and the advice tell "母球落袋" by the one pot rule: the stun path of the 45° cut into the top
+// right pocket (as above), moved 7.5 pixels right and up, runs along x - y = 325 and crosses the right
+// line at (750, 425), in the bottom right pocket's mouth but 10.6 pixels from its centre: a jaw for both.
+TEST(AdviseShot, TheAdviceAndThePreviewAgreeThatAJawStopsTheCueBall) {
+    const double d = 200.0 - 2 * kR / std::sqrt(2.0);
+    const Vec2 object{760 - d + 7.5, 50 + d - 7.5}, cue{417.5, 242.5};
+    const BallMap map = Map({cue, object, {680, 300}, {600, 100}}, 0);
+    const ShotAdvice a = AdviseShot(map, object, kPockets, kR, Cushions());
+    ASSERT_EQ(a.chosen, 3);
+    ASSERT_TRUE(a.stunPath);
+    EXPECT_EQ(a.stunPocket, 0);
+    EXPECT_NEAR(a.stunEnd.x, 750.0, 1e-6);
+    EXPECT_NEAR(a.stunEnd.y, 425.0, 1e-6);
+
+    const ShotPreview p = PreviewShot(Geometry(kPockets, Cushions()), map, a.pockets[3].contact);
+    ASSERT_EQ(p.object.ball, 1);
+    EXPECT_TRUE(p.object.drops);
+    ASSERT_TRUE(p.stun);
+    EXPECT_EQ(p.stunPath.end.kind, PathEvent::Kind::Jaw);
+    EXPECT_FALSE(p.stunDrops);
+    EXPECT_NEAR(p.stunPath.points.back().x, 750.0, 1e-6);
+    EXPECT_NEAR(p.stunPath.points.back().y, 425.0, 1e-6);
 }
 
 TEST(MeasureCushions, WhereTheClothEndsOnEveryStandInTable) {
