@@ -10,8 +10,6 @@ namespace qjx {
 namespace {
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
-// Below this cut a stun hit stops the cue ball dead where it met the object ball.
-constexpr double kStunStopsBelowDegrees = 0.5;
 // Two worths or chances this close are equal: the next rule decides.
 constexpr double kSame = 1e-9;
 // A full snooker rack.
@@ -73,14 +71,7 @@ std::vector<NextBall> NextTable(const BallMap& map, int potted, const PickRules&
 }
 
 // Whether the object ball leaving `object` along `dir` drops into pocket `pocket`, by the table's pot rule.
-// A ball already past the cushion lines (in a pocket's jaws) has no mouth left to pass: only the capture
-// radius counts for it.
 bool Drops(const TableGeometry& table, Vec2 object, Vec2 dir, int pocket) {
-    if (!OnCloth(table, object)) {
-        const Vec2 rel = table.pockets[pocket] - object;
-        const double ahead = Dot(rel, dir);
-        return ahead >= 0.0 && Dot(rel, rel) - ahead * ahead <= table.CaptureRadius() * table.CaptureRadius();
-    }
     const PathEvent e = FirstEvent(table, object, dir, {});
     return e.kind == PathEvent::Kind::Pocket && e.index == pocket;
 }
@@ -158,9 +149,9 @@ std::vector<Place> PlacesAlong(const TableGeometry& table, const std::vector<Vec
 
 }  // namespace
 
-MarginSides SidesOf(const PocketShot& shot) { return {shot.marginDegrees, shot.marginDegrees}; }
+MarginSides SidesOf(const PocketShot& shot) { return {shot.marginPlusDegrees, shot.marginMinusDegrees}; }
 
-MarginSides SidesOf(const RouteShot& route) { return {route.marginDegrees, route.marginDegrees}; }
+MarginSides SidesOf(const RouteShot& route) { return {route.marginPlusDegrees, route.marginMinusDegrees}; }
 
 double PotChance(MarginSides m, double sigma) {
     if (!(sigma > 0.0)) return m.plus > 0.0 && m.minus > 0.0 ? 1.0 : 0.0;
@@ -321,10 +312,10 @@ ShotPick PickShot(const BallMap& map, const TableGeometry& table, const PickRule
         const RouteKind kind = a.route.kind;
         if (a.chosen >= 1 && a.chosen <= 6) {
             shot.margins = SidesOf(a.pockets[a.chosen]);
-            shot.straight = a.pockets[a.chosen].cutDegrees < kStunStopsBelowDegrees;
+            shot.straight = a.pockets[a.chosen].cutDegrees < kStraightCutDegrees;
         } else if (kind == RouteKind::Bank || kind == RouteKind::Kick) {
             shot.margins = SidesOf(a.route);
-            shot.straight = a.route.cutDegrees < kStunStopsBelowDegrees;
+            shot.straight = a.route.cutDegrees < kStraightCutDegrees;
         } else {
             const double width = a.route.marginDegrees;
             if (kind == RouteKind::WayOut &&
