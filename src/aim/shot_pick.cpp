@@ -25,18 +25,6 @@ double AngleBetween(Vec2 a, Vec2 b) {
     return std::acos(std::clamp(Dot(a, b) / (la * lb), -1.0, 1.0)) * kDegrees;
 }
 
-// The table's span: no straight path on it is longer.
-double Span(const TableGeometry& table) {
-    double left = table.pockets[1].x, right = left, top = table.pockets[1].y, bottom = top;
-    for (int p = 2; p <= 6; ++p) {
-        left = std::min(left, table.pockets[p].x);
-        right = std::max(right, table.pockets[p].x);
-        top = std::min(top, table.pockets[p].y);
-        bottom = std::max(bottom, table.pockets[p].y);
-    }
-    return std::hypot(right - left, bottom - top) + 4.0 * table.radius;
-}
-
 // A ball of the table the next shot is played on.
 struct NextBall {
     Vec2 at;
@@ -236,7 +224,7 @@ void LeaveCueBall(PickedShot& shot, const BallMap& map, const TableGeometry& tab
         std::vector<Vec2> stay;
         for (std::size_t i = 0; i < map.balls.size(); ++i)
             if (int(i) != shot.ball && int(i) != map.cueBall) stay.push_back(Centre(map.balls[i]));
-        if (Length(keep) > 0.0) path = TracePath(table, contact, keep, stay, 1, Span(table)).points;
+        if (Length(keep) > 0.0) path = TracePath(table, contact, keep, stay, 1, TableSpan(table)).points;
     }
     std::vector<Place> places;
     if (path.size() < 2) {

@@ -34,7 +34,7 @@ struct Ball {
 };
 
 // The cue ball first.
-BallMap Map(std::initializer_list<Ball> balls) {
+BallMap Map(const std::vector<Ball>& balls) {
     BallMap map;
     map.taken = true;
     for (const Ball& b : balls) {
@@ -160,14 +160,15 @@ TEST(PickShot, OnlyBallsOnAreCandidatesThoughAnotherIsEasier) {
     EXPECT_NEAR(s.worth, s.chance * (1 + s.next.chance * 2), 1e-12);
 }
 
+// The reds mirror each other about x = 400: the same cut into the top corners. The stun paths run up
+// towards the top cushion on either side of the middle; the blue stands right of the middle pocket, open
+// into it only from the right-hand red's side.
+BallMap TwoRedsAndABlue() {
+    return Map({{{400, 300}, BallKind::Cue}, {{250, 160}, BallKind::Red}, {{550, 160}, BallKind::Red}, {{430, 80}, BallKind::Blue}});
+}
+
 TEST(PickShot, OfTwoEquallyEasyRedsTheOneWhoseStunPathLeavesAColourOpen) {
-    // The reds mirror each other about x = 400: the same cut into the top corners. The stun paths run up
-    // towards the top cushion on either side of the middle; the blue stands right of the middle pocket,
-    // open into it only from the right-hand red's side.
-    const BallMap map = Map({{{400, 300}, BallKind::Cue},
-                             {{250, 160}, BallKind::Red},
-                             {{550, 160}, BallKind::Red},
-                             {{430, 80}, BallKind::Blue}});
+    const BallMap map = TwoRedsAndABlue();
     const TableGeometry t = Table();
     const ShotPick pick = PickShot(map, t, Snooker(false, map), kNoSpots);
     ASSERT_EQ(pick.order.size(), 2u);
@@ -268,14 +269,7 @@ TEST(PickShot, SnookeredOnTheRedsTheWayOutWithTheWidestRangeToAnyRed) {
     std::vector<Ball> balls{{{400, 250}, BallKind::Cue}};
     Ring(balls, {250, 250}, 0.0);      // gap to the right, towards the cue ball, 150 away
     Ring(balls, {650, 250}, std::acos(-1.0));  // gap to the left, 250 away
-    BallMap map;
-    map.taken = true;
-    map.cueBall = 0;
-    for (const Ball& b : balls) {
-        MappedBall m{b.at.x, b.at.y, kR, 0.0};
-        m.kind = b.kind;
-        map.balls.push_back(m);
-    }
+    const BallMap map = Map(balls);
     const TableGeometry t = Table();
     const ShotPick pick = PickShot(map, t, Snooker(false, map), kNoSpots);
     ASSERT_TRUE(pick.given);
@@ -295,14 +289,7 @@ TEST(LearnSpots, AFullRackTeachesEveryColoursSpotAndNothingElseDoes) {
     for (int i = 0; i < 15; ++i) balls.push_back({{600.0 + 18 * (i % 5), 200.0 + 21 * (i / 5)}, BallKind::Red});
     for (int k = int(BallKind::Yellow); k <= int(BallKind::Black); ++k)
         balls.push_back({{150.0 + 50 * k, 400}, BallKind(k)});
-    BallMap full;
-    full.taken = true;
-    full.cueBall = 0;
-    for (const Ball& b : balls) {
-        MappedBall m{b.at.x, b.at.y, kR, 0.0};
-        m.kind = b.kind;
-        full.balls.push_back(m);
-    }
+    const BallMap full = Map(balls);
     BallMap oneRedShort = full;
     oneRedShort.balls.erase(oneRedShort.balls.begin() + 1);
     ColourSpots spots;
@@ -478,10 +465,7 @@ TEST(StepPick, EachTriggerTheNextShotWrappingAndATableThatChangedMakesItAnew) {
 // ---- what a pick adds to its drawing -------------------------------------------------------------
 
 TEST(PickMarks, TheCrossTheNextShotInItsColourAndAGreyCrossOverEveryBallNotOn) {
-    const BallMap map = Map({{{400, 300}, BallKind::Cue},
-                             {{250, 160}, BallKind::Red},
-                             {{550, 160}, BallKind::Red},
-                             {{430, 80}, BallKind::Blue}});
+    const BallMap map = TwoRedsAndABlue();
     const TableGeometry t = Table();
     const PickRules rules = Snooker(false, map);
     const ShotPick pick = PickShot(map, t, rules, kNoSpots);
