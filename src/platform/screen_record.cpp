@@ -42,6 +42,18 @@ Rect Clip(const Rect& r, int width, int height) {
     return Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, width), std::min(r.bottom, height)};
 }
 
+// The part of `bounds` (client coordinates) inside the screen rectangle r, in client coordinates, of a
+// client whose top-left corner is at `origin`; empty where they do not meet. Wide enough for any r.
+struct ClientPart {
+    long long left, top, right, bottom;
+};
+ClientPart Within(const Rect& bounds, const Rect& r, Point origin) {
+    return ClientPart{std::max<long long>(bounds.left, (long long)r.left - origin.x),
+                      std::max<long long>(bounds.top, (long long)r.top - origin.y),
+                      std::min<long long>(bounds.right, (long long)r.right - origin.x),
+                      std::min<long long>(bounds.bottom, (long long)r.bottom - origin.y)};
+}
+
 }  // namespace
 
 // ---- the surface ------------------------------------------------------------------------------------------
@@ -206,13 +218,10 @@ ScreenRecord::Presence ScreenRecord::PresenceIn(const Rect& r, std::uint64_t now
     if (visible_ && !IsEmpty(paintedBounds_)) {
         // The surface's drawn pixels inside r, looked at one by one: an aim whose reach only meets the
         // bounding box of the drawings costs no more than one that meets nothing.
-        const long long left = std::max<long long>(paintedBounds_.left, (long long)r.left - origin_.x);
-        const long long top = std::max<long long>(paintedBounds_.top, (long long)r.top - origin_.y);
-        const long long right = std::min<long long>(paintedBounds_.right, (long long)r.right - origin_.x);
-        const long long bottom = std::min<long long>(paintedBounds_.bottom, (long long)r.bottom - origin_.y);
-        for (long long y = top; y < bottom; ++y) {
+        const ClientPart part = Within(paintedBounds_, r, origin_);
+        for (long long y = part.top; y < part.bottom; ++y) {
             const std::uint32_t* row = painted_.data() + std::size_t(y) * width_;
-            for (long long x = left; x < right; ++x)
+            for (long long x = part.left; x < part.right; ++x)
                 if (row[x] != kOverlayKeyPixel) return Presence::Shown;
         }
     }
@@ -234,16 +243,12 @@ bool ScreenRecord::Mask(const Rect& r, const ImageRows& image, const Rect& drawi
     if (visible_ && image.bits) {
         // What the surface shows, and what the image holds that a paint on its way will show: outside
         // these boxes both are the key colour.
-        const Rect scope = Clip(Union(paintedBounds_, drawings), width_, height_);
-        const long long left = std::max<long long>(scope.left, (long long)r.left - origin_.x);
-        const long long top = std::max<long long>(scope.top, (long long)r.top - origin_.y);
-        const long long right = std::min<long long>(scope.right, (long long)r.right - origin_.x);
-        const long long bottom = std::min<long long>(scope.bottom, (long long)r.bottom - origin_.y);
-        for (long long y = top; y < bottom; ++y) {
+        const ClientPart part = Within(Clip(Union(paintedBounds_, drawings), width_, height_), r, origin_);
+        for (long long y = part.top; y < part.bottom; ++y) {
             const std::uint32_t* surface = painted_.data() + std::size_t(y) * width_;
             const std::uint32_t* row = image.Row(int(y));
             std::uint8_t* marks = out.data() + std::size_t(origin_.y + y - r.top) * width;
-            for (long long x = left; x < right; ++x)
+            for (long long x = part.left; x < part.right; ++x)
                 if (surface[x] != kOverlayKeyPixel || (row[x] & kRgbMask) != kOverlayKeyPixel)
                     marks[origin_.x + x - r.left] = 1;
         }
@@ -259,12 +264,9 @@ bool ScreenRecord::Mask(const Rect& r, const ImageRows& image, const Rect& drawi
 bool ScreenRecord::MayHold(const Rect& r, const Image& copy) const {
     if (copy.width != r.Width() || copy.height != r.Height()) return false;
     if (visible_ && !IsEmpty(paintedBounds_) && Tracked()) {
-        const long long top = std::max<long long>(paintedBounds_.top, (long long)r.top - origin_.y);
-        const long long bottom = std::min<long long>(paintedBounds_.bottom, (long long)r.bottom - origin_.y);
-        const long long left = std::max<long long>(paintedBounds_.left, (long long)r.left - origin_.x);
-        const long long right = std::min<long long>(paintedBounds_.right, (long long)r.right - origin_.x);
-        for (long long y = top; y < bottom; ++y)
-            for (long long x = left; x < right; ++x) {
+        const ClientPart part = Within(paintedBounds_, r, origin_);
+        for (long long y = part.top; y < part.bottom; ++y)
+            for (long long x = part.left; x < part.right; ++x) {
                 const std::uint32_t p = painted_[std::size_t(y) * width_ + x];
                 if (p != kOverlayKeyPixel &&
                     copy.At(int(origin_.x + x - r.left), int(origin_.y + y - r.top)) == ToColour(p))
