@@ -78,9 +78,6 @@ bool Meets(const Rect& a, const Rect& b) {
 Rect ToRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
 RECT ToRECT(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
-// The screen record's time: the tick count, whose low 32 bits date the pixels that leave the surface.
-std::uint64_t Now() { return GetTickCount64(); }
-
 // The system's true build number: GetVersionEx answers what the manifest lets it.
 DWORD WindowsBuild() {
     using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
@@ -299,7 +296,7 @@ void OverlayWindow::ResizeImage(int width, int height) noexcept {
     }
 
     // The surface keeps its top-left part too; what is cut off leaves the screen.
-    record_.Resize(bits ? width : 0, bits ? height : 0, Now());
+    record_.Resize(bits ? width : 0, bits ? height : 0, Ticks());
 
     selection_.reset();
     Free(bitmap_);
@@ -502,7 +499,7 @@ bool OverlayWindow::PaintNow(const RECT& area, bool spans) noexcept {
     RECT changed{};
     if (spans) {
         GdiFlush();
-        changed = ToRECT(record_.PaintedRuns(Rows(), ToRect(drawn_), ToRect(previewBox_), Now()));
+        changed = ToRECT(record_.PaintedRuns(Rows(), ToRect(drawn_), ToRect(previewBox_), Ticks()));
     } else {
         changed = Repainted(inImage);
     }
@@ -644,23 +641,23 @@ bool OverlayWindow::SurfaceShowsImage(const RECT& paint) const noexcept {
 RECT OverlayWindow::Repainted(const RECT& paint) noexcept {
     if (!bits_) return RECT{};
     GdiFlush();
-    return ToRECT(record_.Painted(ToRect(paint), Rows(), ToRect(Union(drawn_, previewBox_)), Now()));
+    return ToRECT(record_.Painted(ToRect(paint), Rows(), ToRect(Union(drawn_, previewBox_)), Ticks()));
 }
 
 void OverlayWindow::PositionChanged() noexcept {
     if (!window_) return;
     RECT r{};
     GetWindowRect(window_.get(), &r);
-    record_.Moved(Point{r.left, r.top}, IsWindowVisible(window_.get()) != FALSE, Now());
+    record_.Moved(Point{r.left, r.top}, IsWindowVisible(window_.get()) != FALSE, Ticks());
 }
 
-OverlayWindow::Presence OverlayWindow::PresenceIn(const Rect& r) { return record_.PresenceIn(r, Now()); }
+OverlayWindow::Presence OverlayWindow::PresenceIn(const Rect& r) { return record_.PresenceIn(r, Ticks()); }
 
 bool OverlayWindow::DrawnMask(const Rect& r, std::vector<std::uint8_t>& mask) {
     if (!window_) return false;
     // What the image holds that a paint on its way will show is looked at too.
     if (bits_ && record_.Visible()) GdiFlush();
-    return record_.Mask(r, Rows(), ToRect(Union(drawn_, previewBox_)), Now(), mask);
+    return record_.Mask(r, Rows(), ToRect(Union(drawn_, previewBox_)), Ticks(), mask);
 }
 
 bool OverlayWindow::MayHoldOverlayPixels(const Rect& r, const Image& copy) { return record_.MayHold(r, copy); }

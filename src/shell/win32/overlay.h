@@ -71,6 +71,9 @@ public:
     // taken inside the mouse hook). The Win32 tests wait longer: on a loaded machine the X server they
     // draw on can lag more than that, and they test the waiting, not the machine's speed.
     void SetAwaitLimit(long long milliseconds) { awaitLimit_ = milliseconds; }
+    // The clock the screen record dates what leaves the surface by, in milliseconds: GetTickCount64 unless
+    // a test sets its own, to say how long ago the pixels left.
+    void SetClock(std::uint64_t (*clock)()) { clock_ = clock; }
 
     // Checks once, at start, whether the system can leave this window out of screen copies: on Windows 10
     // 2004 (build 19041) and later it asks for WDA_EXCLUDEFROMCAPTURE, then draws a marker over `where`
@@ -125,6 +128,7 @@ private:
     void Drew(const RECT& touched) noexcept;
     // The screen record's view of the image, and what it is told of the window and the paints.
     ImageRows Rows() const noexcept { return ImageRows{bits_, imageWidth_, imageHeight_}; }
+    std::uint64_t Ticks() const noexcept { return clock_ ? clock_() : GetTickCount64(); }
     RECT Repainted(const RECT& paint) noexcept;  // the box of the pixels that changed on the surface
     bool SurfaceShowsImage(const RECT& paint) const noexcept;
     void PositionChanged() noexcept;
@@ -171,6 +175,7 @@ private:
     bool excluded_ = false;
     long long awaitStart_ = 0;
     long long awaitLimit_ = 150;
+    std::uint64_t (*clock_)() = nullptr;
 };
 
 // The overlays of other QJX processes, as the screen copies of a process without one of its own (the
