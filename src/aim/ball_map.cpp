@@ -40,6 +40,11 @@ constexpr double kCapsFrom = 0.5;
 constexpr double kFlatShare = 0.4;
 // A shadow keeps the cloth's hue: each channel the same share of the bare table's, within rounding.
 constexpr double kShadowDarkest = 0.5;
+// A pixel or two inside a shadow's edge keeps most of the cloth's brightness; inside a ball's edge, its
+// shaded rim is darker than this share of the cloth.
+constexpr double kSharpEdgeShare = 0.65;
+// A ball's own shadow covers at most about half the ring around it.
+constexpr double kMaxShadowedRing = 0.7;
 
 int Channel(Colour c, int k) { return int((c >> (8 * k)) & 0xFF); }
 
@@ -59,7 +64,7 @@ bool Shadowed(Colour copy, Colour bare) {
     if (share < kShadowDarkest) return false;
     for (int k = 0; k < 3; ++k) {
         const int b = Channel(bare, k);
-        if (std::abs(Channel(copy, k) - share * b) > 1.2 + 0.02 * b) return false;
+        if (std::abs(Channel(copy, k) - share * b) > 0.9 + 0.01 * b) return false;
     }
     return true;
 }
@@ -68,6 +73,7 @@ struct Found {
     int ix = 0, iy = 0;  // the best whole pixel, region-relative
     double x = 0.0, y = 0.0;  // the refined centre, region-relative
     bool kept = true;
+    bool byShape = false;  // found among the shadows: its colour looks like shadowed cloth
     std::vector<std::size_t> near;  // the others whose rim can reach into this one's ring
 };
 
@@ -108,7 +114,9 @@ private:
 // comparison of memory.
 class Difference {
 public:
-    Difference(const Image& copy, Point origin, const Image& bare, const Rect& area)
+    // With `shadowsToo` a shadow differs like anything else; without, its pixels are cloth, and where they
+    // lie is kept (Shadows()).
+    Difference(const Image& copy, Point origin, const Image& bare, const Rect& area, bool shadowsToo = false)
         : copy_(copy), bare_(bare), origin_(origin) {
         left_ = std::max({area.left, origin.x, 0});
         top_ = std::max({area.top, origin.y, 0});
@@ -146,7 +154,11 @@ public:
                     }
                 }
                 for (int k = 0; k < length; ++k) {
-                    const bool differs = c[x0 + k] != b[x0 + k] && !Shadowed(c[x0 + k], b[x0 + k]);
+                    bool differs = c[x0 + k] != b[x0 + k];
+                    if (differs && !shadowsToo && Shadowed(c[x0 + k], b[x0 + k])) {
+                        differs = false;
+                        shadows_.push_back({x0 + k, y});
+                    }
                     if (differs) {
                         if (from < 0) from = x0 + k;
                         to = x0 + k + 1;
@@ -191,6 +203,10 @@ public:
     Colour CopyAt(int x, int y) const {
         return copy_.At(left_ + x - origin_.x, top_ + y - origin_.y);
     }
+    Colour BareAt(int x, int y) const { return bare_.At(left_ + x, top_ + y); }
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    // The shadowed pixels, region-relative, in scan order.
+    const std::vector<Point>& Shadows() const { return shadows_; }
 
 private:
     const Image& copy_;
@@ -201,6 +217,7 @@ private:
     std::vector<int> first_, last_;
     std::vector<std::int32_t> zeros_;
     std::vector<const std::int32_t*> rows_;
+    std::vector<Point> shadows_;
 };
 
 // The pixels of a disc of the ball's radius, row by row: the half-width of each row.
@@ -336,6 +353,65 @@ double UnexplainedRing(const Difference& diff, const std::vector<Found>& found, 
     return ring ? double(unexplained) / ring : 0.0;
 }
 
+// Every pixel whose disc is covered enough, best first; anything within the same ball of one already
+// taken is that ball. The middle row is checked first, which rules out almost all of the table for one
+// subtraction.
+void Detect(const Difference& diff, const Disc& disc, std::vector<Found>& found, Cells& taken, double same,
+            bool byShape) {
+    const int need = int(std::ceil(kMinCover * disc.area));
+    const int mid = disc.half[std::size_t(disc.reach)];
+    const int midNeed = int(std::ceil(kMinCover * (2 * mid + 1)));
+    struct Candidate {
+        int x, y, cover;
+    };
+    std::vector<Candidate> candidates;
+    for (int y = 0; y < diff.Height(); ++y) {
+        if (diff.Row(y, 0, diff.Width() - 1) < midNeed) continue;
+        // The middle row's chord first: away from the region's edges without clipping.
+        const std::int32_t* row = diff.Counts(y);
+        const int first = diff.First(y), last = diff.Last(y);
+        const int inFrom = std::max(first, mid), inTo = std::min(last, diff.Width() - 1 - mid);
+        for (int x = first; x < last; ++x) {
+            if (x >= inFrom && x < inTo) {
+                // Skip ahead to the next pixel whose chord is covered enough.
+                while (x < inTo && row[x + mid + 1] - row[x - mid] < midNeed) ++x;
+                if (x == inTo) {
+                    --x;
+                    continue;
+                }
+            } else if (row[std::min(x + mid, diff.Width() - 1) + 1] - row[std::max(x - mid, 0)] < midNeed) {
+                continue;
+            }
+            const int cover = disc.Cover(diff, x, y);
+            if (cover >= need) candidates.push_back({x, y, cover});
+        }
+    }
+    // Best cover first, in scan order among equals: by counting, as a dialog over the table makes
+    // hundreds of thousands of them.
+    {
+        std::vector<int> start(std::size_t(disc.area - need + 2), 0);
+        for (const Candidate& c : candidates) ++start[std::size_t(disc.area - c.cover) + 1];
+        for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+        std::vector<Candidate> sorted(candidates.size());
+        for (const Candidate& c : candidates) sorted[std::size_t(start[std::size_t(disc.area - c.cover)]++)] = c;
+        candidates = std::move(sorted);
+    }
+    for (const Candidate& c : candidates) {
+        if (taken.Any(c.x, c.y, [&](std::size_t k) { return Distance2(c.x, c.y, found[k].ix, found[k].iy) < same * same; }))
+            continue;
+        taken.Add(c.x, c.y, int(found.size()));
+        Found f;
+        f.ix = c.x;
+        f.iy = c.y;
+        f.byShape = byShape;
+        if (!PlateauMiddle(diff, disc, c.x, c.y, c.cover, f.x, f.y)) {
+            f.x = c.x + PeakOffset(disc.Cover(diff, c.x - 1, c.y), c.cover, disc.Cover(diff, c.x + 1, c.y));
+            f.y = c.y + PeakOffset(disc.Cover(diff, c.x, c.y - 1), c.cover, disc.Cover(diff, c.x, c.y + 1));
+        }
+        found.push_back(f);
+    }
+}
+
 // The share of the face's pixels that show its most common colour: high for a ball drawn flat, low for a
 // shaded one.
 double FlatShare(const Difference& diff, double x, double y, double radius) {
@@ -359,12 +435,16 @@ double FlatShare(const Difference& diff, double x, double y, double radius) {
 // ball (the cloth, a shadow, a pocket) going outwards from the centre, fitted with a circle. The fitted
 // radius takes up how far a blended edge reaches, so only the centre counts; the outline's parts that
 // touch another ball or run into the cue line drop out, as they have no such edge.
-bool FitOutline(const Difference& diff, double radius, double& x, double& y) {
+// With `fixedR` above 0 the circle's radius is that (an outline seen over part of its round only pins
+// the centre with the radius known); `fittedR` receives the radius found.
+template <typename Keep>
+bool FitOutline(const Difference& diff, double radius, double& x, double& y, double maxMove, Keep keep,
+                double fixedR = 0.0, double* fittedR = nullptr) {
     struct Edge {
         double x, y;
     };
     std::vector<Edge> edges;
-    const double inner = std::max(radius - 3.0, 1.0), outer = radius + 3.0;
+    const double inner = std::max(radius - 3.0 - maxMove, 1.0), outer = radius + 3.0 + maxMove;
     for (int py = int(std::floor(y - outer)); py <= int(std::ceil(y + outer)); ++py)
         for (int px = int(std::floor(x - outer)); px <= int(std::ceil(x + outer)); ++px) {
             const double d2 = Distance2(px, py, x, y);
@@ -373,10 +453,11 @@ bool FitOutline(const Difference& diff, double radius, double& x, double& y) {
             for (const auto& [ox, oy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                 if (diff.Differs(px + ox, py + oy)) continue;
                 if ((ox * (px - x) + oy * (py - y)) / d < 0.5) continue;  // not outwards
+                if (!keep(px, py, ox, oy)) continue;
                 edges.push_back({px + 0.5 * ox, py + 0.5 * oy});
             }
         }
-    double cx = x, cy = y, r = radius + 0.5;
+    double cx = x, cy = y, r = fixedR > 0.0 ? fixedR : radius + 0.5;
     std::vector<bool> use(edges.size(), true);
     for (int pass = 0; pass < 2; ++pass) {
         for (int step = 0; step < 6; ++step) {
@@ -395,6 +476,11 @@ bool FitOutline(const Difference& diff, double radius, double& x, double& y) {
                 ++n;
             }
             if (n < 12) return false;
+            if (fixedR > 0.0) {
+                a[2][0] = a[2][1] = a[0][2] = a[1][2] = 0.0;
+                a[2][2] = 1.0;
+                g[2] = 0.0;
+            }
             const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
                                a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
                                a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
@@ -416,9 +502,10 @@ bool FitOutline(const Difference& diff, double radius, double& x, double& y) {
         for (std::size_t i = 0; i < edges.size(); ++i)
             use[i] = std::abs(std::hypot(edges[i].x - cx, edges[i].y - cy) - r) <= 1.0;
     }
-    if (!(std::abs(r - radius) < 2.5) || Distance2(cx, cy, x, y) > 4.0) return false;
+    if (!(std::abs(r - radius) < 2.5) || Distance2(cx, cy, x, y) > maxMove * maxMove) return false;
     x = cx;
     y = cy;
+    if (fittedR) *fittedR = r;
     return true;
 }
 
@@ -482,6 +569,68 @@ FaceRead ReadFace(const Difference& diff, double x, double y, double radius) {
     return out;
 }
 
+// The balls found among the shadows get their centres from the part of their outline that meets the
+// cloth. All shadows fall the same way: the way the found balls' shadows lie from them. Where a ball's
+// own shadow lies beyond it, its outline is the shadow's, so only the side away from the shadow counts,
+// with the radius the other shaded balls' outlines showed. Without such balls, a ball's edge is told
+// from a shadow's by its sharpness: just inside it the ball's rim is dark, while a shadow fades in.
+// What then has more unexplained change than a ball's own shadow leaves around it (a dimmed table) is no
+// ball.
+void FitByShape(const Difference& diff, const Difference& all, double radius, std::vector<Found>& found,
+                std::vector<double> outlineRadii) {
+    const double reach = radius + 6.0;
+    double sx = 0.0, sy = 0.0;
+    std::size_t n = 0;
+    for (const Point& p : diff.Shadows())
+        for (const Found& f : found) {
+            if (!f.kept || f.byShape || Distance2(p.x, p.y, f.x, f.y) > reach * reach) continue;
+            sx += p.x - f.x;
+            sy += p.y - f.y;
+            ++n;
+        }
+    const double length = std::hypot(sx, sy);
+    const bool lit = n > 0 && length > 0.5 * double(n);  // the shadows lie clearly one way
+    const double ux = lit ? sx / length : 0.0, uy = lit ? sy / length : 0.0;
+    double fixedR = 0.0;
+    if (!outlineRadii.empty()) {
+        std::nth_element(outlineRadii.begin(), outlineRadii.begin() + std::ptrdiff_t(outlineRadii.size() / 2), outlineRadii.end());
+        fixedR = outlineRadii[outlineRadii.size() / 2];
+    }
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        Found& f = found[i];
+        if (!f.byShape) continue;
+        const double x0 = f.x, y0 = f.y;
+        int deepest = 1;
+        auto sharp = [&](int px, int py, int ox, int oy) {
+            for (int in = 1; in <= deepest; ++in) {  // a pixel further in (on a stretched window, two)
+                const int ix = px - in * ox, iy = py - in * oy;
+                if (!all.Inside(ix, iy)) return false;
+                const Colour c = all.CopyAt(ix, iy), b = all.BareAt(ix, iy);
+                if (!Shadowed(c, b)) return true;
+                int cs = 0, bs = 0;
+                for (int k = 0; k < 3; ++k) {
+                    cs += Channel(c, k);
+                    bs += Channel(b, k);
+                }
+                if (cs <= kSharpEdgeShare * bs) return true;
+            }
+            return false;
+        };
+        auto awayFromShadow = [&](int px, int py, int, int) {
+            const double dx = px - x0, dy = py - y0, d = std::hypot(dx, dy);
+            return d > 0.0 && (dx * ux + dy * uy) / d < -0.3;
+        };
+        // The disc that fits the ball and its shadow lies up to half the shadow's offset off the ball.
+        bool fitted = lit && fixedR > 0.0 ? FitOutline(all, radius, f.x, f.y, 0.5 * radius, awayFromShadow, fixedR)
+                                           : FitOutline(all, radius, f.x, f.y, 0.5 * radius, sharp);
+        if (!fitted && !(lit && fixedR > 0.0)) {
+            deepest = 2;  // a stretched window blurs the rim: look a little deeper for its darkness
+            fitted = FitOutline(all, radius, f.x, f.y, 0.5 * radius, sharp);
+        }
+        if (!fitted || UnexplainedRing(all, found, i, radius) > kMaxShadowedRing) f.kept = false;
+    }
+}
+
 }  // namespace
 
 bool NearWhite(Colour colour) {
@@ -499,64 +648,31 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
     const Difference diff(copy, copyOrigin, bare, playArea);
     if (diff.Width() == 0 || diff.Height() == 0) return map;
     const Disc disc(radius);
-    const int need = int(std::ceil(kMinCover * disc.area));
-    const int mid = disc.half[std::size_t(disc.reach)];
-    const int midNeed = int(std::ceil(kMinCover * (2 * mid + 1)));
 
-    // Every pixel whose disc is covered enough; the middle row is checked first, which rules out almost
-    // all of the table for one subtraction.
-    struct Candidate {
-        int x, y, cover;
-    };
-    std::vector<Candidate> candidates;
-    for (int y = 0; y < diff.Height(); ++y) {
-        if (diff.Row(y, 0, diff.Width() - 1) < midNeed) continue;
-        // The middle row's chord first: away from the region's edges without clipping.
-        const std::int32_t* row = diff.Counts(y);
-        const int first = diff.First(y), last = diff.Last(y);
-        const int inFrom = std::max(first, mid), inTo = std::min(last, diff.Width() - 1 - mid);
-        for (int x = first; x < last; ++x) {
-            if (x >= inFrom && x < inTo) {
-                // Skip ahead to the next pixel whose chord is covered enough.
-                while (x < inTo && row[x + mid + 1] - row[x - mid] < midNeed) ++x;
-                if (x == inTo) {
-                    --x;
-                    continue;
-                }
-            } else if (row[std::min(x + mid, diff.Width() - 1) + 1] - row[std::max(x - mid, 0)] < midNeed) {
-                continue;
-            }
-            const int cover = disc.Cover(diff, x, y);
-            if (cover >= need) candidates.push_back({x, y, cover});
-        }
-    }
-    // Best cover first, in scan order among equals: by counting, as a dialog over the table makes
-    // hundreds of thousands of them.
-    {
-        std::vector<int> start(std::size_t(disc.area - need + 2), 0);
-        for (const Candidate& c : candidates) ++start[std::size_t(disc.area - c.cover) + 1];
-        for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
-        std::vector<Candidate> sorted(candidates.size());
-        for (const Candidate& c : candidates) sorted[std::size_t(start[std::size_t(disc.area - c.cover)]++)] = c;
-        candidates = std::move(sorted);
-    }
-
-    // The best covered pixels first; anything within the same ball of one already taken is that ball.
     std::vector<Found> found;
     const double same = kSameBallRadii * radius;
     Cells taken(diff.Width(), diff.Height(), same);
-    for (const Candidate& c : candidates) {
-        if (taken.Any(c.x, c.y, [&](std::size_t k) { return Distance2(c.x, c.y, found[k].ix, found[k].iy) < same * same; }))
-            continue;
-        taken.Add(c.x, c.y, int(found.size()));
-        Found f;
-        f.ix = c.x;
-        f.iy = c.y;
-        if (!PlateauMiddle(diff, disc, c.x, c.y, c.cover, f.x, f.y)) {
-            f.x = c.x + PeakOffset(disc.Cover(diff, c.x - 1, c.y), c.cover, disc.Cover(diff, c.x + 1, c.y));
-            f.y = c.y + PeakOffset(disc.Cover(diff, c.x, c.y - 1), c.cover, disc.Cover(diff, c.x, c.y + 1));
-        }
-        found.push_back(f);
+    Detect(diff, disc, found, taken, same, false);
+
+    // A ball whose colour is that of shadowed cloth (the green ball on the green cloth) is all shadow to
+    // the first look. It is told from a shadow by its shape: a shadow reaches at most a few pixels beyond
+    // its ball, so a whole disc of such pixels away from every ball found is a ball. Its centre comes from
+    // the edge it shows against the cloth: a ball's edge is sharp and its rim dark, while a shadow fades
+    // out over a few pixels, lightest at its edge.
+    const double shadowReach = radius + 6.0;
+    std::size_t unclaimed = 0;
+    std::vector<int> shadowed(found.size(), 0);  // shadow pixels around each ball
+    for (const Point& p : diff.Shadows())
+        if (!taken.Any(p.x, p.y, [&](std::size_t k) {
+                if (Distance2(p.x, p.y, found[k].x, found[k].y) >= shadowReach * shadowReach) return false;
+                ++shadowed[k];
+                return true;
+            }))
+            ++unclaimed;
+    std::unique_ptr<Difference> all;
+    if (unclaimed * 4 >= std::size_t(disc.area)) {
+        all = std::make_unique<Difference>(copy, copyOrigin, bare, playArea, true);
+        Detect(*all, disc, found, taken, same, true);
     }
 
     // A neighbour's rim reaches a ring when the two centres are closer than both radii, the ring's width
@@ -576,7 +692,7 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t i = 0; i < found.size(); ++i) {
-            if (!found[i].kept) continue;
+            if (!found[i].kept || found[i].byShape) continue;
             if (UnexplainedRing(diff, found, i, radius) > kMaxUnexplainedRing) {
                 found[i].kept = false;
                 changed = true;
@@ -584,15 +700,20 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
         }
     }
 
-    // A shaded ball's centre comes from its outline, to a fraction of a pixel, wherever it lies. A ball
-    // drawn flat with no other ball near it gets the locator's centre, so the two agree to the pixel; a
+    // A shaded or shadowed ball's centre comes from its outline, to a fraction of a pixel, wherever it
+    // lies. A ball drawn flat with no other ball near it gets the locator's centre, so the two agree to the pixel; a
     // chord that runs on into something else (the cue line along a row) leaves the fitted centre.
     const double apart = 2.0 * radius + 3.0;
+    std::vector<double> outlineRadii;  // how far the shaded balls' outlines reach
     for (std::size_t i = 0; i < found.size(); ++i) {
         Found& f = found[i];
         if (!f.kept) continue;
-        if (FlatShare(diff, f.x, f.y, radius) < kFlatShare) {
-            FitOutline(diff, radius, f.x, f.y);
+        if (f.byShape) continue;
+        // A ball with a shadow beside it has no chord the locator could agree with.
+        if (shadowed[i] * 4 >= disc.area || FlatShare(diff, f.x, f.y, radius) < kFlatShare) {
+            double r = 0.0;
+            if (FitOutline(diff, radius, f.x, f.y, 2.0, [](int, int, int, int) { return true; }, 0.0, &r))
+                outlineRadii.push_back(r);
             continue;
         }
         bool alone = true;
@@ -605,6 +726,8 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
             f.y = cy;
         }
     }
+
+    if (all) FitByShape(diff, *all, radius, found, outlineRadii);
 
     for (const Found& f : found) {
         if (!f.kept) continue;
