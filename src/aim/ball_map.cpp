@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -37,7 +38,7 @@ constexpr int kWhiteSpread = 0x30;  // and the channels at most this far apart
 constexpr double kFaceReach = 0.85;   // of the radius
 constexpr double kCapsFrom = 0.5;
 // A ball drawn flat shows one colour over most of its face; a shaded sprite changes from pixel to pixel.
-constexpr double kFlatShare = 0.4;
+constexpr double kFlatShare = 0.6;
 // A shadow keeps the cloth's hue: each channel the same share of the bare table's, within rounding.
 constexpr double kShadowDarkest = 0.5;
 // A pixel or two inside a shadow's edge keeps most of the cloth's brightness; inside a ball's edge, its
@@ -68,6 +69,10 @@ bool Shadowed(Colour copy, Colour bare) {
     }
     return true;
 }
+
+// How far from its ball a shadow reaches: offset by up to two fifths of the radius (four pixels beside
+// the smallest ball), soft-edged over a few pixels, blurred a little more on a stretched window.
+double ShadowReach(double radius) { return 1.45 * radius + 5.0; }
 
 struct Found {
     int ix = 0, iy = 0;  // the best whole pixel, region-relative
@@ -116,7 +121,9 @@ class Difference {
 public:
     // With `shadowsToo` a shadow differs like anything else; without, its pixels are cloth, and where they
     // lie is kept (Shadows()).
-    Difference(const Image& copy, Point origin, const Image& bare, const Rect& area, bool shadowsToo = false)
+    // Only the rows from `fromRow` to `toRow` (region-relative) are compared; the others count as cloth.
+    Difference(const Image& copy, Point origin, const Image& bare, const Rect& area, bool shadowsToo = false,
+               int fromRow = 0, int toRow = std::numeric_limits<int>::max())
         : copy_(copy), bare_(bare), origin_(origin) {
         left_ = std::max({area.left, origin.x, 0});
         top_ = std::max({area.top, origin.y, 0});
@@ -132,7 +139,7 @@ public:
         zeros_.assign(std::size_t(stride_), 0);
         rows_.assign(std::size_t(height_), zeros_.data());  // a row of bare cloth counts nothing
         constexpr int kBlock = 16;
-        for (int y = 0; y < height_; ++y) {
+        for (int y = std::max(fromRow, 0); y < height_ && y <= toRow; ++y) {
             const Colour* c = &copy.pixels[std::size_t(top_ + y - origin.y) * std::size_t(copy.width) +
                                            std::size_t(left_ - origin.x)];
             const Colour* b = &bare.pixels[std::size_t(top_ + y) * std::size_t(bare.width) + std::size_t(left_)];
@@ -412,23 +419,22 @@ void Detect(const Difference& diff, const Disc& disc, std::vector<Found>& found,
     }
 }
 
-// The share of the face's pixels that show its most common colour: high for a ball drawn flat, low for a
-// shaded one.
+// The share of the face's pixels that show the same colour as their right-hand neighbour: high for a ball
+// drawn flat, low for a shaded one, whose colour changes from pixel to pixel.
 double FlatShare(const Difference& diff, double x, double y, double radius) {
-    std::vector<Colour> face;
     const double reach = kFaceReach * radius;
-    for (int py = int(std::floor(y - reach)); py <= int(std::ceil(y + reach)); ++py)
-        for (int px = int(std::floor(x - reach)); px <= int(std::ceil(x + reach)); ++px)
-            if (px >= 0 && py >= 0 && px < diff.Width() && py < diff.Height() && Distance2(px, py, x, y) <= reach * reach)
-                face.push_back(diff.CopyAt(px, py));
-    if (face.empty()) return 1.0;
-    std::sort(face.begin(), face.end());
-    std::size_t most = 0;
-    for (std::size_t i = 0, j = 0; i < face.size(); i = j) {
-        while (j < face.size() && face[j] == face[i]) ++j;
-        most = std::max(most, j - i);
+    int pairs = 0, same = 0;
+    for (int py = int(std::floor(y - reach)); py <= int(std::ceil(y + reach)); ++py) {
+        const double dy = py - y;
+        if (dy * dy > reach * reach || py < 0 || py >= diff.Height()) continue;
+        const double half = std::sqrt(reach * reach - dy * dy);
+        const int from = std::max(int(std::ceil(x - half)), 0), to = std::min(int(std::floor(x + half)), diff.Width() - 1);
+        for (int px = from; px < to; ++px) {
+            ++pairs;
+            same += diff.CopyAt(px, py) == diff.CopyAt(px + 1, py) ? 1 : 0;
+        }
     }
-    return double(most) / double(face.size());
+    return pairs ? double(same) / pairs : 1.0;
 }
 
 // The centre of a shaded ball from its outline: every place where the ball's pixels meet what is not a
@@ -466,7 +472,7 @@ bool FitOutline(const Difference& diff, double radius, double& x, double& y, dou
             int n = 0;
             for (std::size_t i = 0; i < edges.size(); ++i) {
                 if (!use[i]) continue;
-                const double dx = edges[i].x - cx, dy = edges[i].y - cy, d = std::hypot(dx, dy);
+                const double dx = edges[i].x - cx, dy = edges[i].y - cy, d = std::sqrt(dx * dx + dy * dy);
                 if (d < 1e-9) continue;
                 const double j[3] = {-dx / d, -dy / d, -1.0}, res = d - r;
                 for (int u = 0; u < 3; ++u) {
@@ -500,7 +506,7 @@ bool FitOutline(const Difference& diff, double radius, double& x, double& y, dou
         }
         // What lies off the circle (a neighbour's rim, the cue line beside the edge) is left out.
         for (std::size_t i = 0; i < edges.size(); ++i)
-            use[i] = std::abs(std::hypot(edges[i].x - cx, edges[i].y - cy) - r) <= 1.0;
+            use[i] = std::abs(std::sqrt(Distance2(edges[i].x, edges[i].y, cx, cy)) - r) <= 1.0;
     }
     if (!(std::abs(r - radius) < 2.5) || Distance2(cx, cy, x, y) > maxMove * maxMove) return false;
     x = cx;
@@ -525,16 +531,18 @@ FaceRead ReadFace(const Difference& diff, double x, double y, double radius) {
     int inside = 0, white = 0, ring = 0, ringWhite = 0;
     std::int64_t sum[3] = {};
     std::vector<Colour> rest;
-    for (int py = int(std::floor(y - reach)); py <= int(std::ceil(y + reach)); ++py)
-        for (int px = int(std::floor(x - reach)); px <= int(std::ceil(x + reach)); ++px) {
-            const double d2 = Distance2(px, py, x, y);
-            if (px < 0 || py < 0 || px >= diff.Width() || py >= diff.Height() || d2 > reach * reach) continue;
+    rest.reserve(std::size_t(4.0 * reach * reach) + 8);
+    for (int py = int(std::floor(y - reach)); py <= int(std::ceil(y + reach)); ++py) {
+        const double dy = py - y;
+        if (dy * dy > reach * reach || py < 0 || py >= diff.Height()) continue;
+        const double half = std::sqrt(reach * reach - dy * dy);
+        const int from = std::max(int(std::ceil(x - half)), 0), to = std::min(int(std::floor(x + half)), diff.Width() - 1);
+        for (int px = from; px <= to; ++px) {
             const Colour c = diff.CopyAt(px, py);
-            const bool isWhite = NearWhite(c);
             ++inside;
-            const bool inRing = d2 >= capsFrom * capsFrom;
+            const bool inRing = (px - x) * (px - x) + dy * dy >= capsFrom * capsFrom;
             ring += inRing ? 1 : 0;
-            if (!isWhite) {
+            if (!NearWhite(c)) {
                 rest.push_back(c);
                 continue;
             }
@@ -542,6 +550,7 @@ FaceRead ReadFace(const Difference& diff, double x, double y, double radius) {
             ringWhite += inRing ? 1 : 0;
             for (int k = 0; k < 3; ++k) sum[k] += Channel(c, k);
         }
+    }
     out.whiteShare = inside ? double(white) / inside : 0.0;
     out.capsShare = ring ? double(ringWhite) / ring : 0.0;
     if (white > 0)
@@ -550,6 +559,7 @@ FaceRead ReadFace(const Difference& diff, double x, double y, double radius) {
     // The highlight and the blend into white raise the lowest channel above the face's own.
     auto lowest = [](Colour c) { return std::min({Channel(c, 0), Channel(c, 1), Channel(c, 2)}); };
     std::vector<int> lows;
+    lows.reserve(rest.size());
     for (const Colour c : rest) lows.push_back(lowest(c));
     std::nth_element(lows.begin(), lows.begin() + std::ptrdiff_t(lows.size() / 2), lows.end());
     const int limit = lows[lows.size() / 2] + 10;
@@ -558,8 +568,9 @@ FaceRead ReadFace(const Difference& diff, double x, double y, double radius) {
         if (lowest(c) <= limit) face.push_back(c);
     // The least shaded part of it: the brighter two fifths.
     auto brightness = [](Colour c) { return Channel(c, 0) + Channel(c, 1) + Channel(c, 2); };
-    std::sort(face.begin(), face.end(), [&](Colour a, Colour b) { return brightness(a) > brightness(b); });
     const std::size_t take = std::max<std::size_t>(1, face.size() * 2 / 5);
+    std::nth_element(face.begin(), face.begin() + std::ptrdiff_t(take - 1), face.end(),
+                     [&](Colour a, Colour b) { return brightness(a) > brightness(b); });
     std::int64_t body[3] = {};
     for (std::size_t i = 0; i < take; ++i)
         for (int k = 0; k < 3; ++k) body[k] += Channel(face[i], k);
@@ -578,7 +589,7 @@ FaceRead ReadFace(const Difference& diff, double x, double y, double radius) {
 // ball.
 void FitByShape(const Difference& diff, const Difference& all, double radius, std::vector<Found>& found,
                 std::vector<double> outlineRadii) {
-    const double reach = radius + 6.0;
+    const double reach = ShadowReach(radius);
     double sx = 0.0, sy = 0.0;
     std::size_t n = 0;
     for (const Point& p : diff.Shadows())
@@ -659,19 +670,26 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
     // its ball, so a whole disc of such pixels away from every ball found is a ball. Its centre comes from
     // the edge it shows against the cloth: a ball's edge is sharp and its rim dark, while a shadow fades
     // out over a few pixels, lightest at its edge.
-    const double shadowReach = radius + 6.0;
+    const double shadowReach = ShadowReach(radius);
     std::size_t unclaimed = 0;
+    int fromRow = diff.Height(), toRow = -1;  // where the unclaimed shadows lie
     std::vector<int> shadowed(found.size(), 0);  // shadow pixels around each ball
+    Cells balls(diff.Width(), diff.Height(), shadowReach);
+    for (std::size_t i = 0; i < found.size(); ++i) balls.Add(found[i].ix, found[i].iy, int(i));
     for (const Point& p : diff.Shadows())
-        if (!taken.Any(p.x, p.y, [&](std::size_t k) {
+        if (!balls.Any(p.x, p.y, [&](std::size_t k) {
                 if (Distance2(p.x, p.y, found[k].x, found[k].y) >= shadowReach * shadowReach) return false;
                 ++shadowed[k];
                 return true;
-            }))
+            })) {
             ++unclaimed;
+            fromRow = std::min(fromRow, p.y);
+            toRow = std::max(toRow, p.y);
+        }
     std::unique_ptr<Difference> all;
     if (unclaimed * 4 >= std::size_t(disc.area)) {
-        all = std::make_unique<Difference>(copy, copyOrigin, bare, playArea, true);
+        const int margin = int(std::ceil(2.0 * radius)) + 2;
+        all = std::make_unique<Difference>(copy, copyOrigin, bare, playArea, true, fromRow - margin, toRow + margin);
         Detect(*all, disc, found, taken, same, true);
     }
 
