@@ -29,6 +29,22 @@ Image Top(const Image& window, int height) {
     return out;
 }
 
+// The scene's window stretched by `percent`, its bare table and the area balls are looked for in.
+Table Shown(const standin::Scene& scene, int percent) {
+    const int kind = scene.kind;
+    const standin::TableLayout& t = standin::LayoutOf(kind);
+    const int height = standin::StretchedSide(t.rail.bottom, percent);
+    Table table;
+    table.kind = kind;
+    table.copy = Top(standin::RenderStretched(scene, percent), height);
+    table.bare = Top(standin::RenderStretched(standin::Scene{kind, standin::Cloth::Green, std::nullopt, {}}, percent), height);
+    table.radius = t.ballRadius * percent / 100.0;
+    const int r = int(std::ceil(table.radius));
+    table.area = {int(ToPhysical(t.pocketX[0], percent)) - r, int(ToPhysical(t.pocketTopY[1], percent)) - r,
+                  int(ToPhysical(t.pocketX[2], percent)) + r + 1, int(ToPhysical(t.pocketBottomY[1], percent)) + r + 1};
+    return table;
+}
+
 Table Sixteen(int kind, int percent) {
     const standin::TableLayout& t = standin::LayoutOf(kind);
     const Rect s = standin::PlaySurface(kind);
@@ -43,16 +59,7 @@ Table Sixteen(int kind, int percent) {
         scene.balls.push_back({s.left + 60 + (i % 5) * (s.Width() - 120) / 4, s.top + 90 + (i / 5) * (s.Height() - 120) / 3,
                                std::nullopt, i % 3 == 0});
     scene.cueTarget = Point{s.left + 240, s.top + 200};
-    const int height = standin::StretchedSide(t.rail.bottom, percent);
-    Table table;
-    table.kind = kind;
-    table.copy = Top(standin::RenderStretched(scene, percent), height);
-    table.bare = Top(standin::RenderStretched(standin::Scene{kind, standin::Cloth::Green, std::nullopt, {}}, percent), height);
-    table.radius = t.ballRadius * percent / 100.0;
-    const int r = int(std::ceil(table.radius));
-    table.area = {int(ToPhysical(t.pocketX[0], percent)) - r, int(ToPhysical(t.pocketTopY[1], percent)) - r,
-                  int(ToPhysical(t.pocketX[2], percent)) + r + 1, int(ToPhysical(t.pocketBottomY[1], percent)) + r + 1};
-    return table;
+    return Shown(scene, percent);
 }
 
 void Run(benchmark::State& st, const Table& t) {
@@ -90,16 +97,7 @@ Table TwentyTwoSprites(int kind, int percent) {
                    at(s.left + 300.2 + d / 2, s.top + 200.7 - d * 0.866), at(s.left + 420.5, s.top + 60.5, 0x287A24)};
     for (int i = 0; int(scene.balls.size()) < 22; ++i)
         scene.balls.push_back(at(s.left + 60.25 + (i % 6) * (s.Width() - 120) / 5.0, s.top + 90.75 + (i / 6) * (s.Height() - 120) / 3.0));
-    const int height = standin::StretchedSide(t.rail.bottom, percent);
-    Table table;
-    table.kind = kind;
-    table.copy = Top(standin::RenderStretched(scene, percent), height);
-    table.bare = Top(standin::RenderStretched(standin::Scene{kind, standin::Cloth::Green, std::nullopt, {}}, percent), height);
-    table.radius = t.ballRadius * percent / 100.0;
-    const int r = int(std::ceil(table.radius));
-    table.area = {int(ToPhysical(t.pocketX[0], percent)) - r, int(ToPhysical(t.pocketTopY[1], percent)) - r,
-                  int(ToPhysical(t.pocketX[2], percent)) + r + 1, int(ToPhysical(t.pocketBottomY[1], percent)) + r + 1};
-    return table;
+    return Shown(scene, percent);
 }
 void BM_BallMap_sprites22_1024x587(benchmark::State& st) { Run(st, TwentyTwoSprites(2, 100)); }
 void BM_BallMap_sprites22_800x462(benchmark::State& st) { Run(st, TwentyTwoSprites(1, 100)); }
