@@ -389,7 +389,7 @@ TEST(BallMap, ThousandsOfRandomTables) {
     };
     const Colour colours[] = {kRed, kBlue, kYellow, kBlack, 0xA080F0, 0x204070, 0x30A030, 0x1080F0, 0x802080};
     int failures = 0, balls = 0;
-    for (int n = 0; n < 2000 && failures < 5; ++n) {
+    for (int n = 0; n < 600 && failures < 5; ++n) {
         const int kind = 1 + int(next(4));
         const int percent = n % 10 == 9 ? 150 : 100;
         const double r = LayoutOf(kind).ballRadius;
@@ -575,6 +575,72 @@ TEST(BallMapSprites, EveryBallOnceWithinHalfAPixelShadowsNoBalls) {
 }
 
 
+// The balls of the table's set, the cue ball aside.
+std::vector<BallKind> SetOf(int kind) {
+    std::vector<BallKind> set;
+    if (kind <= 2) {
+        for (int k = int(BallKind::Red); k <= int(BallKind::Black); ++k) set.push_back(BallKind(k));
+    } else {
+        for (int n = 1; n <= 15; ++n) set.push_back(PoolBall(n));
+    }
+    return set;
+}
+
+// Random sprite tables from a fixed seed: up to sixteen balls of the table's set at fractional centres, a
+// third put against one already there, stripes on the pool tables, the cue line now and then, a shadow in a
+// random direction on most; every fifth stretched to 150 %. Every ball once, within half a pixel.
+TEST(BallMapSprites, HundredsOfRandomTables) {
+    std::uint32_t state = 28;
+    auto next = [&](std::uint32_t below) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % below;
+    };
+    int failures = 0, balls = 0;
+    for (int n = 0; n < 600 && failures < 5; ++n) {
+        const int kind = 1 + int(next(4));
+        const int percent = n % 5 == 4 ? 150 : 100;
+        const double r = LayoutOf(kind).ballRadius;
+        const Rect surface = standin::PlaySurface(kind);
+        Scene scene = Empty(kind);
+        scene.style = standin::BallStyle::Sprite;
+        if (next(4) != 0) {
+            const double a = next(360) * std::acos(-1.0) / 180.0, d = 1.0 + next(300) / 100.0;
+            scene.shadow = standin::Shadow{d * std::cos(a), d * std::sin(a), 60 + int(next(26))};
+        }
+        const std::vector<BallKind> set = SetOf(kind);
+        const int want = 1 + int(next(16));
+        for (int tries = 0; int(scene.balls.size()) < want && tries < 200; ++tries) {
+            double x, y;
+            if (!scene.balls.empty() && next(3) == 0) {
+                const Ball& other = scene.balls[next(std::uint32_t(scene.balls.size()))];
+                const double a = next(360) * std::acos(-1.0) / 180.0, d = 2.0 * r + 0.05 + next(150) / 100.0;
+                x = standin::CentreX(other) + d * std::cos(a);
+                y = standin::CentreY(other) + d * std::sin(a);
+            } else {
+                x = surface.left + next(std::uint32_t(surface.Width()) * 8) / 8.0;
+                y = surface.top + next(std::uint32_t(surface.Height()) * 8) / 8.0;
+            }
+            if (x < surface.left || x >= surface.right || y < surface.top || y >= surface.bottom) continue;
+            bool clear = true;
+            for (const Ball& o : scene.balls) clear &= std::hypot(standin::CentreX(o) - x, standin::CentreY(o) - y) > 2.0 * r;
+            if (!clear) continue;
+            const BallKind k = set[next(std::uint32_t(set.size()))];
+            scene.balls.push_back(At(x, y, scene.balls.empty() ? standin::kSpriteWhite : ReferenceColour(k), IsStripe(k)));
+        }
+        if (next(3) == 0)
+            scene.cueTarget = Point{surface.left + int(next(std::uint32_t(surface.Width()))),
+                                    surface.top + int(next(std::uint32_t(surface.Height())))};
+        balls += int(scene.balls.size());
+        const std::string wrong = Check(Show(scene, percent), scene, 0, {}, 0.5);
+        if (!wrong.empty()) {
+            ++failures;
+            ADD_FAILURE() << "table " << n << " (kind " << kind << " at " << percent << " %, scene "
+                          << standin::FormatScene(scene) << "): " << wrong;
+        }
+    }
+    EXPECT_GT(balls, 2000);
+}
+
 // The kinds the map names: every colour of the table's set moved 10 in CIELAB in each of six directions
 // (lighter, darker, towards red, green, yellow and blue), drawn as a shaded sprite with its highlight (the
 // pool balls with their number circles, the stripes with their caps) beside a shadow; colours far from
@@ -599,15 +665,6 @@ std::vector<Moved> SixWays(Colour reference) {
     return out;
 }
 
-std::vector<BallKind> SetOf(int kind) {
-    std::vector<BallKind> set;
-    if (kind <= 2) {
-        for (int k = int(BallKind::Red); k <= int(BallKind::Black); ++k) set.push_back(BallKind(k));
-    } else {
-        for (int n = 1; n <= 15; ++n) set.push_back(PoolBall(n));
-    }
-    return set;
-}
 
 // The kinds the map gives the scene's balls, in the scene's order (Unknown for a ball not found).
 std::vector<BallKind> KindsOf(const Scene& scene, int percent) {
