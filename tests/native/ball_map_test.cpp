@@ -389,7 +389,7 @@ TEST(BallMap, ThousandsOfRandomTables) {
     };
     const Colour colours[] = {kRed, kBlue, kYellow, kBlack, 0xA080F0, 0x204070, 0x30A030, 0x1080F0, 0x802080};
     int failures = 0, balls = 0;
-    for (int n = 0; n < 600 && failures < 5; ++n) {
+    for (int n = 0; n < 2000 && failures < 5; ++n) {
         const int kind = 1 + int(next(4));
         const int percent = n % 10 == 9 ? 150 : 100;
         const double r = LayoutOf(kind).ballRadius;
