@@ -233,19 +233,25 @@ MapLocate LocateOnTableMap(AimState& s, Platform& p, TableAim& aim, Point cursor
     const std::shared_ptr<const Image> bare = BareTable(s, p.surfaces);
     if (!bare || bare->width <= 0 || bare->height <= 0 || !CopyAndMap(s, p, aim, *bare, r)) return MapLocate::Unavailable;
     aim.mapFresh = true;
+    ball = LocateOnMap(s, aim.map, cursor);
+    return MapLocate::Located;
+}
+
+Point LocateOnMap(AimState& state, const BallMap& map, Point cursor) {
+    const double r = ScaledBallRadius(state, state.TableKind);
+    const double cx = double(std::int64_t(cursor.x) - state.GameLeft), cy = double(std::int64_t(cursor.y) - state.GameTop);
     const MappedBall* under = nullptr;
-    for (const MappedBall& b : aim.map.balls) {
+    for (const MappedBall& b : map.balls) {
         const double d = std::hypot(b.x - cx, b.y - cy);
         if (d <= r && (!under || d < std::hypot(under->x - cx, under->y - cy))) under = &b;
     }
     if (!under) {
-        s.BallFound = kFalse;
-        return MapLocate::Located;
+        state.BallFound = kFalse;
+        return cursor;
     }
-    s.BallRadius = float(r);
-    s.BallFound = kTrue;
-    ball = {std::int32_t(std::lround(under->x) + s.GameLeft), std::int32_t(std::lround(under->y) + s.GameTop)};
-    return MapLocate::Located;
+    state.BallRadius = float(r);
+    state.BallFound = kTrue;
+    return {std::int32_t(std::lround(under->x) + state.GameLeft), std::int32_t(std::lround(under->y) + state.GameTop)};
 }
 
 TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball) {

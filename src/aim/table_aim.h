@@ -65,6 +65,11 @@ enum class TableAimStart {
     Nothing,  // the cursor rests on the cue ball in the automatic mode: aim at nothing
 };
 
+// The ball under the cursor (screen coordinates) on a map of the table: the mapped ball nearest it within a
+// ball's radius, returned at its centre rounded to whole screen pixels, with the state's BallFound and
+// BallRadius set as a locate sets them. No ball there: BallFound false and the cursor returned.
+Point LocateOnMap(AimState& state, const BallMap& map, Point cursor);
+
 // The automatic mode's start of an aim with the option ticked: the ball under the resting cursor is the one
 // the map finds there, at the map's centre, so a ball's blended edge never trips the locator's size check.
 // Copies and maps the table into `aim.map` (for StartTableAim to use) unless the cursor still rests on the
