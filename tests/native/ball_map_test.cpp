@@ -378,6 +378,22 @@ TEST(BallMap, OnlyWhereTheCopyAndThePictureMeet) {
     EXPECT_FALSE(MapBalls(window, {0, 0}, Image(), PlayArea(2, 100), 13.2, 2).taken);
 }
 
+// A random table of a seeded run checked: 1 when it went wrong (and the failure names its scene), else 0.
+int CheckRandom(int n, const Scene& scene, int percent, const std::vector<bool>& exact, double within) {
+    const std::string wrong = Check(Show(scene, percent), scene, 0, exact, within);
+    if (wrong.empty()) return 0;
+    ADD_FAILURE() << "table " << n << " (kind " << scene.kind << " at " << percent << " %, scene "
+                  << standin::FormatScene(scene) << "): " << wrong;
+    return 1;
+}
+
+// A point anywhere on the cloth, from the run's random numbers.
+template <typename Next>
+Point RandomPoint(const Rect& surface, Next& next) {
+    const int x = surface.left + int(next(std::uint32_t(surface.Width())));
+    return {x, surface.top + int(next(std::uint32_t(surface.Height())))};
+}
+
 // Random tables from a fixed seed: up to sixteen balls anywhere on the cloth, a third of them put
 // against one already there, stripes on the pool tables, the cue line now and then; every tenth
 // stretched to 150 %.
@@ -415,9 +431,7 @@ TEST(BallMap, ThousandsOfRandomTables) {
             b.striped = !scene.balls.empty() && kind >= 3 && next(2) == 0;
             scene.balls.push_back(b);
         }
-        if (next(2) == 0)
-            scene.cueTarget = Point{surface.left + int(next(std::uint32_t(surface.Width()))),
-                                    surface.top + int(next(std::uint32_t(surface.Height())))};
+        if (next(2) == 0) scene.cueTarget = RandomPoint(surface, next);
         balls += int(scene.balls.size());
         // Unstretched and without the cue line, a ball with none near it is exactly at its centre.
         std::vector<bool> exact(scene.balls.size(), false);
@@ -427,12 +441,7 @@ TEST(BallMap, ThousandsOfRandomTables) {
                 if (&o != &scene.balls[i] && std::hypot(o.x - scene.balls[i].x, o.y - scene.balls[i].y) <= 2.0 * r + 3.0)
                     exact[i] = false;
         }
-        const std::string wrong = Check(Show(scene, percent), scene, 0, exact);
-        if (!wrong.empty()) {
-            ++failures;
-            ADD_FAILURE() << "table " << n << " (kind " << kind << " at " << percent << " %, scene "
-                          << standin::FormatScene(scene) << "): " << wrong;
-        }
+        failures += CheckRandom(n, scene, percent, exact, 1.0);
     }
     EXPECT_GT(balls, 10000);
 }
@@ -627,16 +636,9 @@ TEST(BallMapSprites, HundredsOfRandomTables) {
             const BallKind k = set[next(std::uint32_t(set.size()))];
             scene.balls.push_back(At(x, y, scene.balls.empty() ? standin::kSpriteWhite : ReferenceColour(k), IsStripe(k)));
         }
-        if (next(3) == 0)
-            scene.cueTarget = Point{surface.left + int(next(std::uint32_t(surface.Width()))),
-                                    surface.top + int(next(std::uint32_t(surface.Height())))};
+        if (next(3) == 0) scene.cueTarget = RandomPoint(surface, next);
         balls += int(scene.balls.size());
-        const std::string wrong = Check(Show(scene, percent), scene, 0, {}, 0.5);
-        if (!wrong.empty()) {
-            ++failures;
-            ADD_FAILURE() << "table " << n << " (kind " << kind << " at " << percent << " %, scene "
-                          << standin::FormatScene(scene) << "): " << wrong;
-        }
+        failures += CheckRandom(n, scene, percent, {}, 0.5);
     }
     EXPECT_GT(balls, 2000);
 }
