@@ -46,25 +46,6 @@ void TakeBall(AimState& state, Point windowBall) {
     state.AimShown = kTrue;
 }
 
-// The ball under the cursor from the shot preview's map of the resting table: no copy of the screen, so
-// the preview's lines under the cursor cost nothing and the overlay stays where it is.
-Point LocateOnMap(AimState& state, const BallMap& map, Point cursor) {
-    const double r = ScaledBallRadius(state, state.TableKind);
-    const double cx = double(std::int64_t(cursor.x) - state.GameLeft), cy = double(std::int64_t(cursor.y) - state.GameTop);
-    const MappedBall* under = nullptr;
-    for (const MappedBall& b : map.balls) {
-        const double d = std::hypot(b.x - cx, b.y - cy);
-        if (d <= r && (!under || d < std::hypot(under->x - cx, under->y - cy))) under = &b;
-    }
-    if (!under) {
-        state.BallFound = kFalse;
-        return cursor;
-    }
-    state.BallRadius = float(r);
-    state.BallFound = kTrue;
-    return {std::int32_t(std::lround(under->x) + state.GameLeft), std::int32_t(std::lround(under->y) + state.GameTop)};
-}
-
 }  // namespace
 
 void ComputeAim(AimState& state, Platform& platform) {
@@ -80,9 +61,19 @@ void ComputeAimAt(AimState& state, Platform& platform, Point cursor) {
     if (!AimableKind(state.TableKind)) return;
     state.CursorPos = cursor;
     const BallMap* resting = RestingMap(state, platform);
-    Point ball = resting ? LocateOnMap(state, *resting, state.CursorPos) : LocateBall(state, platform, state.CursorPos);
+    Point ball{};
+    // In the automatic mode with the whole-table choice the resting cursor's ball is the map's.
+    MapLocate onMap = MapLocate::Unavailable;
+    if (!resting && platform.options.Trigger() == TriggerMode::Automatic)
+        if (TableAim* table = TableAimInUse(platform)) onMap = LocateOnTableMap(state, platform, *table, state.CursorPos, ball);
+    if (onMap == MapLocate::RestingOnCue) return;
+    if (onMap == MapLocate::Unavailable)
+        ball = resting ? LocateOnMap(state, *resting, state.CursorPos) : LocateBall(state, platform, state.CursorPos);
     if (!state.BallFound) {
-        if (platform.tableAim) platform.tableAim->restingOnCue = false;
+        if (platform.tableAim) {
+            platform.tableAim->restingOnCue = false;
+            platform.tableAim->mapFresh = false;
+        }
         return;
     }
 

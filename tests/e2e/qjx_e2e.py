@@ -430,3 +430,16 @@ def wait_cursor(expected, timeout=6.0, what="the cursor"):
                    what=f"{what} at {tuple(expected)}")
     except AssertionError as e:
         raise AssertionError(f"{e}; the cursor was at {seen[-1] if seen else None}") from None
+
+
+def wait_cursor_near(expected, within=1, timeout=6.0, what="the cursor"):
+    """Polls until the cursor is within `within` pixels of the screen point `expected` on each axis."""
+    seen = []
+
+    def near():
+        seen.append(cursor())
+        return abs(seen[-1][0] - expected[0]) <= within and abs(seen[-1][1] - expected[1]) <= within
+    try:
+        wait_until(near, timeout=timeout, what=f"{what} within {within} px of {tuple(expected)}")
+    except AssertionError as e:
+        raise AssertionError(f"{e}; the cursor was at {seen[-1] if seen else None}") from None
