@@ -73,6 +73,7 @@ protected:
         events.trackerTick = [this] { ++trackerTicks_; };
         events.exit = [this] { ++exits_; };
         events.keysInGameClicked = [this] { ++keysInGameClicks_; };
+        events.ballOnClicked = [this] { ++ballOnClicks_; };
         return w.Create(GetModuleHandleW(nullptr), MainWindowArt{}, std::move(events));
     }
     void Click(ControlId id) {
@@ -87,7 +88,7 @@ protected:
     std::wstring key_ = ScratchKey();
     SettingsStore store_{key_};
     MainWindow window_{store_};
-    int trackingTicks_ = 0, trackerTicks_ = 0, exits_ = 0, keysInGameClicks_ = 0;
+    int trackingTicks_ = 0, trackerTicks_ = 0, exits_ = 0, keysInGameClicks_ = 0, ballOnClicks_ = 0;
 };
 
 TEST_F(MainWindowTest, IsABorderlessCentredWindowCalledQJX) {
@@ -131,6 +132,7 @@ const ControlCase kControls[] = {
     {kSettingsPage, ControlId(0), {428, 0, 405, 249}, L"设置"},
     {kWholeTableCheck, kSettingsPage, {36, 36, 110, 16}, L"看全台选袋"},
     {kShotPreviewCheck, kSettingsPage, {160, 36, 110, 16}, L"显示预测线"},
+    {kBallOnRulesCheck, kSettingsPage, {284, 36, 110, 16}, L"按规则选球"},
     {kTriggerGroup, kSettingsPage, {36, 60, 302, 56}, L"瞄准方式"},
     {ControlId(kTriggerButtonFirst + 0), kTriggerGroup, {15, 20, 56, 26}, L"自动"},
     {ControlId(kTriggerButtonFirst + 1), kTriggerGroup, {85, 20, 56, 26}, L"右键"},
@@ -171,7 +173,8 @@ void ExpectLayout(const MainWindow& window, const UiScale& scale, int settingsLe
 // lines are only 12 pixels high at 96 DPI): every control with text must hold its font's whole cell.
 void ExpectCaptionsWhole(const MainWindow& window) {
     for (ControlId id : {ControlId(kTriggerButtonFirst + 0), ControlId(kTriggerButtonFirst + 1),
-                         ControlId(kTriggerButtonFirst + 2), kWholeTableCheck, kShotPreviewCheck, kDrawGuidesCheck,
+                         ControlId(kTriggerButtonFirst + 2), kWholeTableCheck, kShotPreviewCheck, kBallOnRulesCheck,
+                         kDrawGuidesCheck,
                          kPlaceCursorCheck, kHideHint,
                          ControlId(kFineTuneButtonFirst + 0), ControlId(kFineTuneButtonFirst + 1), kFineTuneHint,
                          kSaveButton, kCloseButton, kKeysInGameCheck}) {
@@ -641,6 +644,200 @@ TEST_F(MainWindowTest, TheKeysInTheGameBoxSitsUnderCloseStartsOffTellsAClickAndI
     EXPECT_EQ(ReadValue(key_, L"rjfs"), L"0");
 }
 
+// The page draws a box's mark, Px(13) wide a pixel in, and its caption Px(4) beyond it: the caption is whole
+// when it fits beside the mark.
+void ExpectCaptionBesideItsMark(HWND box, const UiScale& scale) {
+    const int captionLeft = std::max(1, scale.Px(1)) + scale.Px(13) + scale.Px(4);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, font);
+    const std::wstring text = Text(box);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    const RECT r = InParent(box);
+    EXPECT_LE(captionLeft + extent.cx, r.right - r.left) << "the caption whole beside its mark";
+}
+
+void ScaleTo(MainWindow& window, int dpi) {
+    if (dpi == window.Scale().Dpi()) return;
+    const UiScale scale(dpi);
+    RECT suggested{0, 0, scale.Px(400), scale.Px(250)};
+    SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    ASSERT_EQ(window.Scale().Dpi(), dpi);
+}
+
+// The ball-on box sits in the band of the whole-table and preview boxes, right of the preview box, inside
+// the page, and meets no other control at every scale, its caption whole. It starts unticked, is read live
+// and is saved as "gzfs" beside the other values.
+TEST_F(MainWindowTest, TheBallOnBoxSitsRightOfThePreviewBoxStartsOffAndIsSaved) {
+    HWND box = window_.Control(kBallOnRulesCheck);
+    ASSERT_NE(box, nullptr);
+    HWND page = window_.Control(kSettingsPage);
+    EXPECT_EQ(GetParent(box), page);
+    for (int dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        ScaleTo(window_, dpi);
+        const RECT r = InParent(box);
+        const RECT preview = InParent(window_.Control(kShotPreviewCheck));
+        EXPECT_EQ(r.top, preview.top) << "the same band";
+        EXPECT_EQ(r.bottom, preview.bottom);
+        EXPECT_GT(r.left, preview.right) << "to its right, with room between";
+        RECT pageClient{};
+        GetClientRect(page, &pageClient);
+        EXPECT_LE(r.right, pageClient.right);
+        for (ControlId other : {kWholeTableCheck, kShotPreviewCheck, kTriggerGroup, kOtherGroup, kSaveButton,
+                                kCloseButton, kKeysInGameCheck}) {
+            RECT meet{};
+            const RECT o = InParent(window_.Control(other));
+            EXPECT_FALSE(IntersectRect(&meet, &r, &o)) << other;
+        }
+        ExpectCaptionBesideItsMark(box, UiScale(dpi));
+    }
+    EXPECT_EQ(Text(box), L"按规则选球");
+
+    EXPECT_FALSE(window_.BallOnRules());
+    SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_TRUE(window_.BallOnRules()) << "read live";
+    EXPECT_FALSE(window_.ShotPreview()) << "a box of its own";
+    EXPECT_FALSE(window_.WholeTable());
+    EXPECT_FALSE(window_.KeysOnlyInGame());
+    Click(kSettingsOpener);
+    Click(kSaveButton);
+    EXPECT_EQ(ReadValue(key_, L"gzfs"), L"1");
+    EXPECT_EQ(ReadValue(key_, L"ycfs"), L"0");
+    EXPECT_EQ(ReadValue(key_, L"xdfs"), L"0");
+    EXPECT_EQ(ReadValue(key_, L"rjfs"), L"0");
+    EXPECT_EQ(ReadValue(key_, L"Check"), L"11110");
+
+    MainWindow restarted{store_};
+    ASSERT_TRUE(Make(restarted));
+    EXPECT_FALSE(restarted.BallOnRules()) << "off until the store is read";
+    restarted.RestoreOptions();
+    EXPECT_TRUE(restarted.BallOnRules());
+    EXPECT_FALSE(restarted.ShotPreview());
+
+    SendMessageW(box, BM_CLICK, 0, 0);
+    EXPECT_FALSE(window_.BallOnRules());
+    Click(kSettingsOpener);
+    Click(kSaveButton);
+    EXPECT_EQ(ReadValue(key_, L"gzfs"), L"0");
+}
+
+// Shown by its own style (the window under test itself is never shown).
+bool Shown(HWND w) { return (GetWindowLongPtrW(w, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// The tooltip text the main window's tooltip holds for `tool`.
+std::wstring TooltipOf(HWND tool) {
+    HWND tip = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM found) -> BOOL {
+            wchar_t cls[64] = {};
+            GetClassNameW(w, cls, 64);
+            if (lstrcmpiW(cls, TOOLTIPS_CLASSW) != 0) return TRUE;
+            *reinterpret_cast<HWND*>(found) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&tip));
+    if (!tip) return L"<no tooltip window>";
+    wchar_t text[128] = {};
+    TOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = GetParent(tool);
+    ti.uId = reinterpret_cast<UINT_PTR>(tool);
+    ti.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&ti));
+    return text;
+}
+
+// The ball-on line: a label of the main page, hidden until it has something to say, at its place sized to
+// its text, clear of the notice line's box and of every other element of the page at every scale, in the
+// skin's accent; its tooltip says the last shot, and a click on it is told to the program.
+TEST_F(MainWindowTest, TheBallOnLineShowsItsTextAndTooltipStaysClearAndTellsAClick) {
+    HWND line = window_.Control(kBallOnLine);
+    ASSERT_NE(line, nullptr);
+    HWND page = window_.Control(kMainPage);
+    EXPECT_EQ(GetParent(line), page);
+    wchar_t cls[32] = {};
+    GetClassNameW(line, cls, 32);
+    EXPECT_STREQ(cls, L"Static");
+    EXPECT_FALSE(Shown(line)) << "nothing to say at the start";
+    EXPECT_TRUE(GetWindowLongPtrW(line, GWL_STYLE) & SS_NOTIFY) << "it takes the mouse: tooltip and click";
+
+    window_.SetBallOn(L"目标：红球", L"上一杆：进红球");
+    EXPECT_TRUE(Shown(line));
+    EXPECT_EQ(Text(line), L"目标：红球");
+    EXPECT_EQ(TooltipOf(line), L"上一杆：进红球");
+    const LONG shortWidth = InParent(line).right - InParent(line).left;
+    window_.SetBallOn(L"目标：任意球", L"尚未看到击球");
+    EXPECT_EQ(TooltipOf(line), L"尚未看到击球");
+    EXPECT_GT(InParent(line).right - InParent(line).left, shortWidth) << "sized to its text";
+
+    // The longest texts it shows, at every scale: whole, and clear of the rest of the page.
+    for (int dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        ScaleTo(window_, dpi);
+        const UiScale scale(dpi);
+        for (const wchar_t* text : {L"目标：任意球", L"目标：9号球", L"目标：黑8"}) {
+            window_.SetBallOn(text, L"上一杆：母球落袋");
+            const RECT r = InParent(line);
+            EXPECT_EQ(r.left, scale.Px(kBallOnAt.x));
+            EXPECT_EQ(r.top, scale.Px(kBallOnAt.y));
+            HFONT font = reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0));
+            ASSERT_NE(font, nullptr);
+            HDC dc = GetDC(line);
+            HGDIOBJ old = SelectObject(dc, font);
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+            TEXTMETRICW tm{};
+            GetTextMetricsW(dc, &tm);
+            SelectObject(dc, old);
+            ReleaseDC(line, dc);
+            EXPECT_GE(r.right - r.left, extent.cx) << "the text whole";
+            EXPECT_GE(r.bottom - r.top, tm.tmHeight);
+            const UiBox notice = scale.Box({kNoticeBox.left, kNoticeBox.top, kNoticeBox.right - kNoticeBox.left,
+                                            kNoticeBox.bottom - kNoticeBox.top});
+            const RECT noticeBox{notice.x, notice.y, notice.x + notice.width, notice.y + notice.height};
+            RECT meet{};
+            EXPECT_FALSE(IntersectRect(&meet, &r, &noticeBox)) << "clear of the notice line";
+            for (ControlId other : {kStatusLine, kMinimiseArea, kExitArea, kSettingsOpener, kVersionLine}) {
+                const RECT o = InParent(window_.Control(other));
+                EXPECT_FALSE(IntersectRect(&meet, &r, &o)) << other;
+            }
+            RECT pageClient{};
+            GetClientRect(page, &pageClient);
+            EXPECT_LE(r.right, pageClient.right);
+            EXPECT_LE(r.bottom, pageClient.bottom);
+        }
+    }
+
+    // Drawn over the skin in the accent, with no background of its own.
+    HDC dc = GetDC(line);
+    const LRESULT brush =
+        SendMessageW(page, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(line));
+    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    EXPECT_EQ(GetTextColor(dc), RGB(0x3D, 0xDC, 0x97));
+    ReleaseDC(line, dc);
+
+    // A press and release of the left button on it is one click; a quick second one is one more.
+    const RECT r = InParent(line);
+    const LPARAM inside = MAKELPARAM(4, (r.bottom - r.top) / 2);
+    SendMessageW(line, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+    SendMessageW(line, WM_LBUTTONUP, 0, inside);
+    Pump();
+    EXPECT_EQ(ballOnClicks_, 1);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kBallOnLine, STN_DBLCLK), reinterpret_cast<LPARAM>(line));
+    EXPECT_EQ(ballOnClicks_, 2);
+    EXPECT_EQ(keysInGameClicks_, 0) << "no other event";
+
+    window_.SetBallOn(L"", L"");
+    EXPECT_FALSE(Shown(line)) << "hidden with nothing to say";
+}
+
 TEST_F(MainWindowTest, RestoreFromAnEmptyStoreKeepsTheInitialValues) {
     window_.RestoreOptions();
     EXPECT_TRUE((window_.Trigger() == TriggerMode::Automatic));
@@ -650,6 +847,7 @@ TEST_F(MainWindowTest, RestoreFromAnEmptyStoreKeepsTheInitialValues) {
     EXPECT_FALSE(window_.WholeTable());
     EXPECT_FALSE(window_.ShotPreview());
     EXPECT_FALSE(window_.KeysOnlyInGame());
+    EXPECT_FALSE(window_.BallOnRules());
 }
 
 
@@ -665,6 +863,7 @@ TEST_F(MainWindowTest, OptionsStayRealButtonsOfTheirKind) {
         {ControlId(kFineTuneButtonFirst + 1), BS_AUTORADIOBUTTON}, {kDrawGuidesCheck, BS_AUTOCHECKBOX},
         {kPlaceCursorCheck, BS_AUTOCHECKBOX},       {kWholeTableCheck, BS_AUTOCHECKBOX},
         {kShotPreviewCheck, BS_AUTOCHECKBOX},       {kKeysInGameCheck, BS_AUTOCHECKBOX},
+        {kBallOnRulesCheck, BS_AUTOCHECKBOX},
         {kSaveButton, BS_PUSHBUTTON},
         {kCloseButton, BS_PUSHBUTTON},
     };
