@@ -178,25 +178,24 @@ void MendBallOn(BallOnRecord& r) {
 }
 
 std::wstring BallOnText(const BallOn& on) {
-    std::wstring text = L"目标：";
     switch (on.what) {
-        case BallOn::What::Red: return text + L"红球";
-        case BallOn::What::Colour: return text + L"彩球";
-        case BallOn::What::Solids: return text + L"全色";
-        case BallOn::What::Stripes: return text + L"花色";
-        case BallOn::What::Eight: return text + L"黑8";
-        case BallOn::What::Any: return text + L"任意球";
+        case BallOn::What::Red: return L"目标：红球";
+        case BallOn::What::Colour: return L"目标：彩球";
+        case BallOn::What::Solids: return L"目标：全色";
+        case BallOn::What::Stripes: return L"目标：花色";
+        case BallOn::What::Eight: return L"目标：黑8";
+        case BallOn::What::Any: return L"目标：任意球";
         case BallOn::What::Ball: break;
     }
-    if (const int number = PoolNumber(on.ball)) return text + std::to_wstring(number) + L"号球";
+    if (const int number = PoolNumber(on.ball)) return L"目标：" + std::to_wstring(number) + L"号球";
     switch (on.ball) {
-        case BallKind::Yellow: return text + L"黄球";
-        case BallKind::Green: return text + L"绿球";
-        case BallKind::Brown: return text + L"棕球";
-        case BallKind::Blue: return text + L"蓝球";
-        case BallKind::Pink: return text + L"粉球";
-        case BallKind::Black: return text + L"黑球";
-        default: return text + L"任意球";
+        case BallKind::Yellow: return L"目标：黄球";
+        case BallKind::Green: return L"目标：绿球";
+        case BallKind::Brown: return L"目标：棕球";
+        case BallKind::Blue: return L"目标：蓝球";
+        case BallKind::Pink: return L"目标：粉球";
+        case BallKind::Black: return L"目标：黑球";
+        default: return L"目标：任意球";
     }
 }
 
