@@ -23,6 +23,8 @@ void Show(const AimState& s, Platform& p) {
 }  // namespace
 
 void BallOnTick(const AimState& s, Platform& p) {
+    // Unticked, what was seen goes: ticked again later, the table then is a fresh start, not a shot.
+    if (p.ballOn && !p.options.BallOnRules()) *p.ballOn = BallOnRecord{};
     if (Wanted(s, p))
         if (const BallMap* map = WatchedMap(s, p)) SeeTableAtRest(*p.ballOn, Snooker(s.TableKind), map->balls);
     Show(s, p);

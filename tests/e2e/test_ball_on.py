@@ -6,7 +6,7 @@ import time
 import unittest
 
 import aim_model as model
-from qjx_e2e import (E2ETestCase, children, click, find_window, GAME_TITLE, MAIN_TITLE, reg_set, set_options,
+from qjx_e2e import (E2ETestCase, click, find_window, GAME_TITLE, main_page_label, reg_set, set_options,
                      status_text, TEMPLATE_SIZES, tracker_ticks, wait_until)
 from test_learn_table import drag_qjx
 
@@ -21,14 +21,7 @@ POOL = {1: 0x1EC8F5, 2: 0xB43C19, 3: 0x2323D2, 4: 0x7D236E, 5: 0x1E7DF5, 6: 0x46
 
 def ball_on_line():
     """The ball-on line of the main page: the static text at BALL_ON_AT, or None."""
-    kids = children(MAIN_TITLE)
-    if not kids:
-        return None
-    main = kids[0]  # the probe lists the top-level window first
-    for c in kids[1:]:
-        if c.cls.lower() == "static" and (c.left - main.left, c.top - main.top) == BALL_ON_AT:
-            return c
-    return None
+    return main_page_label(BALL_ON_AT)
 
 
 def ball_on_text():

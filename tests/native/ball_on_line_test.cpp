@@ -81,6 +81,14 @@ TEST_F(BallOnLineTest, HiddenUntickedOrWithoutATableAndMendedByAClick) {
     const int captures = t.w.desktop.captures;
     Tick();
     EXPECT_EQ(t.w.desktop.captures, captures);
+
+    // Ticked again, on a table changed meanwhile: a fresh start, no shot and no group from before.
+    t.Show("--kind 4 --ball 420,330 --ball 161,148,0x20D0F0");
+    t.w.options.ballOnRules = true;
+    Tick();
+    Tick();
+    EXPECT_EQ(Line(), L"目标：任意球");
+    EXPECT_EQ(t.w.shell.ballOnTooltip, L"尚未看到击球");
 }
 
 // Half the cloth, half the red: an edge blended into the cloth by coverage.

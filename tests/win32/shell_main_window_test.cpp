@@ -499,6 +499,31 @@ TEST_F(MainWindowTest, TheWholeTableBoxSitsAboveTheTriggerGroupStartsOffAndIsSav
     EXPECT_EQ(ReadValue(key_, L"xdfs"), L"0");
 }
 
+// The page draws a box's mark, Px(13) wide a pixel in, and its caption Px(4) beyond it: the caption is whole
+// when it fits beside the mark.
+void ExpectCaptionBesideItsMark(HWND box, const UiScale& scale) {
+    const int captionLeft = std::max(1, scale.Px(1)) + scale.Px(13) + scale.Px(4);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, font);
+    const std::wstring text = Text(box);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    const RECT r = InParent(box);
+    EXPECT_LE(captionLeft + extent.cx, r.right - r.left) << "the caption whole beside its mark";
+}
+
+void ScaleTo(MainWindow& window, int dpi) {
+    if (dpi == window.Scale().Dpi()) return;
+    const UiScale scale(dpi);
+    RECT suggested{0, 0, scale.Px(400), scale.Px(250)};
+    SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    ASSERT_EQ(window.Scale().Dpi(), dpi);
+}
+
 // The preview box sits to the right of the whole-table box in the same band and meets no other control;
 // its caption fits beside the mark the page draws for it at every scale. It starts unticked, is read live
 // apart from the whole-table box, and is saved as "ycfs" beside the other values.
@@ -509,12 +534,7 @@ TEST_F(MainWindowTest, TheShotPreviewBoxSitsRightOfTheWholeTableBoxStartsOffAndI
     HWND page = window_.Control(kSettingsPage);
     for (int dpi : {96, 120, 144, 192}) {
         SCOPED_TRACE(dpi);
-        const UiScale scale(dpi);
-        if (dpi != window_.Scale().Dpi()) {
-            RECT suggested{0, 0, scale.Px(400), scale.Px(250)};
-            SendMessageW(window_.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-            ASSERT_EQ(window_.Scale().Dpi(), dpi);
-        }
+        ScaleTo(window_, dpi);
         const RECT r = InParent(box);
         const RECT whole = InParent(window_.Control(kWholeTableCheck));
         EXPECT_EQ(r.top, whole.top) << "the same band";
@@ -528,21 +548,9 @@ TEST_F(MainWindowTest, TheShotPreviewBoxSitsRightOfTheWholeTableBoxStartsOffAndI
             const RECT o = InParent(window_.Control(other));
             EXPECT_FALSE(IntersectRect(&meet, &r, &o)) << other;
         }
-        // The page draws the mark, Px(13) wide a pixel in, and the caption Px(4) beyond it.
-        const int captionLeft = std::max(1, scale.Px(1)) + scale.Px(13) + scale.Px(4);
         for (ControlId id : {kWholeTableCheck, kShotPreviewCheck}) {
-            HWND w = window_.Control(id);
-            HFONT font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
-            ASSERT_NE(font, nullptr);
-            HDC dc = GetDC(w);
-            HGDIOBJ old = SelectObject(dc, font);
-            const std::wstring text = Text(w);
-            SIZE extent{};
-            GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
-            SelectObject(dc, old);
-            ReleaseDC(w, dc);
-            const RECT c = InParent(w);
-            EXPECT_LE(captionLeft + extent.cx, c.right - c.left) << id << ": the caption whole beside its mark";
+            SCOPED_TRACE(id);
+            ExpectCaptionBesideItsMark(window_.Control(id), UiScale(dpi));
         }
     }
     EXPECT_EQ(Text(box), L"显示预测线");
@@ -581,12 +589,7 @@ TEST_F(MainWindowTest, TheKeysInTheGameBoxSitsUnderCloseStartsOffTellsAClickAndI
     EXPECT_EQ(GetParent(box), page);
     for (int dpi : {96, 120, 144, 192}) {
         SCOPED_TRACE(dpi);
-        const UiScale scale(dpi);
-        if (dpi != window_.Scale().Dpi()) {
-            RECT suggested{0, 0, scale.Px(400), scale.Px(250)};
-            SendMessageW(window_.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-            ASSERT_EQ(window_.Scale().Dpi(), dpi);
-        }
+        ScaleTo(window_, dpi);
         const RECT r = InParent(box);
         const RECT close = InParent(window_.Control(kCloseButton));
         const RECT other = InParent(window_.Control(kOtherGroup));
@@ -601,18 +604,7 @@ TEST_F(MainWindowTest, TheKeysInTheGameBoxSitsUnderCloseStartsOffTellsAClickAndI
             const RECT b = InParent(window_.Control(o));
             EXPECT_FALSE(IntersectRect(&meet, &r, &b)) << o;
         }
-        // The page draws the mark, Px(13) wide a pixel in, and the caption Px(4) beyond it.
-        const int captionLeft = std::max(1, scale.Px(1)) + scale.Px(13) + scale.Px(4);
-        HFONT font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
-        ASSERT_NE(font, nullptr);
-        HDC dc = GetDC(box);
-        HGDIOBJ old = SelectObject(dc, font);
-        const std::wstring text = Text(box);
-        SIZE extent{};
-        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
-        SelectObject(dc, old);
-        ReleaseDC(box, dc);
-        EXPECT_LE(captionLeft + extent.cx, r.right - r.left) << "the caption whole beside its mark";
+        ExpectCaptionBesideItsMark(box, UiScale(dpi));
     }
     EXPECT_EQ(Text(box), L"只在游戏中用热键");
 
@@ -642,31 +634,6 @@ TEST_F(MainWindowTest, TheKeysInTheGameBoxSitsUnderCloseStartsOffTellsAClickAndI
     Click(kSettingsOpener);
     Click(kSaveButton);
     EXPECT_EQ(ReadValue(key_, L"rjfs"), L"0");
-}
-
-// The page draws a box's mark, Px(13) wide a pixel in, and its caption Px(4) beyond it: the caption is whole
-// when it fits beside the mark.
-void ExpectCaptionBesideItsMark(HWND box, const UiScale& scale) {
-    const int captionLeft = std::max(1, scale.Px(1)) + scale.Px(13) + scale.Px(4);
-    HFONT font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
-    ASSERT_NE(font, nullptr);
-    HDC dc = GetDC(box);
-    HGDIOBJ old = SelectObject(dc, font);
-    const std::wstring text = Text(box);
-    SIZE extent{};
-    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
-    SelectObject(dc, old);
-    ReleaseDC(box, dc);
-    const RECT r = InParent(box);
-    EXPECT_LE(captionLeft + extent.cx, r.right - r.left) << "the caption whole beside its mark";
-}
-
-void ScaleTo(MainWindow& window, int dpi) {
-    if (dpi == window.Scale().Dpi()) return;
-    const UiScale scale(dpi);
-    RECT suggested{0, 0, scale.Px(400), scale.Px(250)};
-    SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-    ASSERT_EQ(window.Scale().Dpi(), dpi);
 }
 
 // The ball-on box sits in the band of the whole-table and preview boxes, right of the preview box, inside

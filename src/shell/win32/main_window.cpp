@@ -487,45 +487,34 @@ void MainWindow::RepaintUnder(HWND label, const RECT& beforeOnPage) {
     RedrawWindow(mainPage_, &both, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-void MainWindow::SetNotice(const std::wstring& text, const std::wstring& tooltip) {
-    if (!noticeLine_) return;
-    const int length = GetWindowTextLengthW(noticeLine_);
+void MainWindow::SetLine(HWND line, const std::wstring& text, const std::wstring& tooltip,
+                         std::wstring& shownTooltip, bool sizedToText) {
+    if (!line) return;
+    const int length = GetWindowTextLengthW(line);
     std::wstring current(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(noticeLine_, current.data(), length + 1);
+    GetWindowTextW(line, current.data(), length + 1);
     current.resize(static_cast<std::size_t>(length));
     if (current != text) {
         RECT before{};
-        GetWindowRect(noticeLine_, &before);
+        GetWindowRect(line, &before);
         MapWindowPoints(nullptr, mainPage_, reinterpret_cast<POINT*>(&before), 2);
-        SetWindowTextW(noticeLine_, text.c_str());
-        ShowWindow(noticeLine_, text.empty() ? SW_HIDE : SW_SHOWNA);
-        RepaintUnder(noticeLine_, before);
+        SetWindowTextW(line, text.c_str());
+        if (sizedToText) SizeToText(line);
+        ShowWindow(line, text.empty() ? SW_HIDE : SW_SHOWNA);
+        RepaintUnder(line, before);
     }
-    if (tooltip != noticeTooltip_) {
-        noticeTooltip_ = tooltip;
-        SetTooltip(noticeLine_, noticeTooltip_);
+    if (tooltip != shownTooltip) {
+        shownTooltip = tooltip;
+        SetTooltip(line, shownTooltip);
     }
 }
 
+void MainWindow::SetNotice(const std::wstring& text, const std::wstring& tooltip) {
+    SetLine(noticeLine_, text, tooltip, noticeTooltip_, false);
+}
+
 void MainWindow::SetBallOn(const std::wstring& text, const std::wstring& tooltip) {
-    if (!ballOnLine_) return;
-    const int length = GetWindowTextLengthW(ballOnLine_);
-    std::wstring current(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(ballOnLine_, current.data(), length + 1);
-    current.resize(static_cast<std::size_t>(length));
-    if (current != text) {
-        RECT before{};
-        GetWindowRect(ballOnLine_, &before);
-        MapWindowPoints(nullptr, mainPage_, reinterpret_cast<POINT*>(&before), 2);
-        SetWindowTextW(ballOnLine_, text.c_str());
-        SizeToText(ballOnLine_);
-        ShowWindow(ballOnLine_, text.empty() ? SW_HIDE : SW_SHOWNA);
-        RepaintUnder(ballOnLine_, before);
-    }
-    if (tooltip != ballOnTooltip_) {
-        ballOnTooltip_ = tooltip;
-        SetTooltip(ballOnLine_, ballOnTooltip_);
-    }
+    SetLine(ballOnLine_, text, tooltip, ballOnTooltip_, true);
 }
 
 void MainWindow::SetTrackerEnabled(bool enabled) {

@@ -167,6 +167,10 @@ private:
     void AddTooltip(HWND tool, const wchar_t* text);
     void SetTooltip(HWND tool, const std::wstring& text);
     void RepaintUnder(HWND label, const RECT& before);
+    // A line of the main page that shows while it has a text, with a tooltip of its own (`shownTooltip`
+    // keeps the text the tooltip points at).
+    void SetLine(HWND line, const std::wstring& text, const std::wstring& tooltip, std::wstring& shownTooltip,
+                 bool sizedToText);
     void Fire(const std::function<void()>& f) {
         if (f) f();
     }
