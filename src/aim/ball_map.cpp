@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "aim/ball_classes.h"
 #include "core/numeric.h"
 
 namespace qjx {
@@ -31,6 +32,37 @@ constexpr double kNeighbourRimPixels = 2.0;
 constexpr double kCueWhiteShare = 0.85;
 constexpr int kWhiteFloor = 0xA0;   // every channel at least this
 constexpr int kWhiteSpread = 0x30;  // and the channels at most this far apart
+// The face is read inside the rim, where a shaded ball is darkened least; a stripe's white caps lie in the
+// ring between the number circle and the rim.
+constexpr double kFaceReach = 0.85;   // of the radius
+constexpr double kCapsFrom = 0.5;
+// A ball drawn flat shows one colour over most of its face; a shaded sprite changes from pixel to pixel.
+constexpr double kFlatShare = 0.4;
+// A shadow keeps the cloth's hue: each channel the same share of the bare table's, within rounding.
+constexpr double kShadowDarkest = 0.5;
+
+int Channel(Colour c, int k) { return int((c >> (8 * k)) & 0xFF); }
+
+// The copy's pixel is the bare table's darkened evenly in its three channels: a shadow on the cloth (or on
+// a cushion, or in a pocket), not part of a ball. A ball's pixel always changes the channels unevenly,
+// even where its edge is a little of the ball over a lot of shadow.
+bool Shadowed(Colour copy, Colour bare) {
+    int cb = 0, bb = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int c = Channel(copy, k), b = Channel(bare, k);
+        if (c > b) return false;
+        cb += c * b;
+        bb += b * b;
+    }
+    if (bb == 0) return false;
+    const double share = double(cb) / bb;
+    if (share < kShadowDarkest) return false;
+    for (int k = 0; k < 3; ++k) {
+        const int b = Channel(bare, k);
+        if (std::abs(Channel(copy, k) - share * b) > 1.2 + 0.02 * b) return false;
+    }
+    return true;
+}
 
 struct Found {
     int ix = 0, iy = 0;  // the best whole pixel, region-relative
@@ -77,7 +109,7 @@ private:
 class Difference {
 public:
     Difference(const Image& copy, Point origin, const Image& bare, const Rect& area)
-        : copy_(copy), origin_(origin) {
+        : copy_(copy), bare_(bare), origin_(origin) {
         left_ = std::max({area.left, origin.x, 0});
         top_ = std::max({area.top, origin.y, 0});
         right_ = std::min({area.right, origin.x + copy.width, bare.width});
@@ -114,7 +146,7 @@ public:
                     }
                 }
                 for (int k = 0; k < length; ++k) {
-                    const bool differs = c[x0 + k] != b[x0 + k];
+                    const bool differs = c[x0 + k] != b[x0 + k] && !Shadowed(c[x0 + k], b[x0 + k]);
                     if (differs) {
                         if (from < 0) from = x0 + k;
                         to = x0 + k + 1;
@@ -148,7 +180,13 @@ public:
         const std::int32_t* row = rows_[std::size_t(y)];
         return row[x1 + 1] - row[x0];
     }
+    // Part of something over the table (a shadow is not).
     bool Differs(int x, int y) const { return Row(y, x, x) != 0; }
+    // Not the bare table's colour at all, shadows too: what the locator's scans see.
+    bool Changed(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+        return CopyAt(x, y) != bare_.At(left_ + x, top_ + y);
+    }
 
     Colour CopyAt(int x, int y) const {
         return copy_.At(left_ + x - origin_.x, top_ + y - origin_.y);
@@ -156,6 +194,7 @@ public:
 
 private:
     const Image& copy_;
+    const Image& bare_;
     Point origin_;
     int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0, width_ = 0, height_ = 0, stride_ = 0;
     std::unique_ptr<std::int32_t[]> counts_;
@@ -235,7 +274,7 @@ bool PlateauMiddle(const Difference& diff, const Disc& disc, int x, int y, int b
 // The locator's scan along a row or column from the cursor: the distance to the first unchanged pixel
 // past the ball's edge, starting at the whole radius and going out or in from there.
 int ScanToCloth(const Difference& diff, int x, int y, int stepX, int stepY, int start, int limit) {
-    auto cloth = [&](int d) { return !diff.Differs(x + stepX * d, y + stepY * d); };
+    auto cloth = [&](int d) { return !diff.Changed(x + stepX * d, y + stepY * d); };
     if (!cloth(start)) {
         for (int d = start + 1; d <= limit; ++d)
             if (cloth(d)) return d;
@@ -297,6 +336,152 @@ double UnexplainedRing(const Difference& diff, const std::vector<Found>& found, 
     return ring ? double(unexplained) / ring : 0.0;
 }
 
+// The share of the face's pixels that show its most common colour: high for a ball drawn flat, low for a
+// shaded one.
+double FlatShare(const Difference& diff, double x, double y, double radius) {
+    std::vector<Colour> face;
+    const double reach = kFaceReach * radius;
+    for (int py = int(std::floor(y - reach)); py <= int(std::ceil(y + reach)); ++py)
+        for (int px = int(std::floor(x - reach)); px <= int(std::ceil(x + reach)); ++px)
+            if (px >= 0 && py >= 0 && px < diff.Width() && py < diff.Height() && Distance2(px, py, x, y) <= reach * reach)
+                face.push_back(diff.CopyAt(px, py));
+    if (face.empty()) return 1.0;
+    std::sort(face.begin(), face.end());
+    std::size_t most = 0;
+    for (std::size_t i = 0, j = 0; i < face.size(); i = j) {
+        while (j < face.size() && face[j] == face[i]) ++j;
+        most = std::max(most, j - i);
+    }
+    return double(most) / double(face.size());
+}
+
+// The centre of a shaded ball from its outline: every place where the ball's pixels meet what is not a
+// ball (the cloth, a shadow, a pocket) going outwards from the centre, fitted with a circle. The fitted
+// radius takes up how far a blended edge reaches, so only the centre counts; the outline's parts that
+// touch another ball or run into the cue line drop out, as they have no such edge.
+bool FitOutline(const Difference& diff, double radius, double& x, double& y) {
+    struct Edge {
+        double x, y;
+    };
+    std::vector<Edge> edges;
+    const double inner = std::max(radius - 3.0, 1.0), outer = radius + 3.0;
+    for (int py = int(std::floor(y - outer)); py <= int(std::ceil(y + outer)); ++py)
+        for (int px = int(std::floor(x - outer)); px <= int(std::ceil(x + outer)); ++px) {
+            const double d2 = Distance2(px, py, x, y);
+            if (d2 < inner * inner || d2 > outer * outer || !diff.Differs(px, py)) continue;
+            const double d = std::sqrt(d2);
+            for (const auto& [ox, oy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                if (diff.Differs(px + ox, py + oy)) continue;
+                if ((ox * (px - x) + oy * (py - y)) / d < 0.5) continue;  // not outwards
+                edges.push_back({px + 0.5 * ox, py + 0.5 * oy});
+            }
+        }
+    double cx = x, cy = y, r = radius + 0.5;
+    std::vector<bool> use(edges.size(), true);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int step = 0; step < 6; ++step) {
+            // Gauss-Newton on (cx, cy, r): the normal equations of the distances' misfits.
+            double a[3][3] = {}, g[3] = {};
+            int n = 0;
+            for (std::size_t i = 0; i < edges.size(); ++i) {
+                if (!use[i]) continue;
+                const double dx = edges[i].x - cx, dy = edges[i].y - cy, d = std::hypot(dx, dy);
+                if (d < 1e-9) continue;
+                const double j[3] = {-dx / d, -dy / d, -1.0}, res = d - r;
+                for (int u = 0; u < 3; ++u) {
+                    g[u] += j[u] * res;
+                    for (int v = 0; v < 3; ++v) a[u][v] += j[u] * j[v];
+                }
+                ++n;
+            }
+            if (n < 12) return false;
+            const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+            if (std::abs(det) < 1e-9) return false;
+            double delta[3];
+            for (int u = 0; u < 3; ++u) {  // Cramer's rule for a * delta = -g
+                double m[3][3];
+                for (int i = 0; i < 3; ++i)
+                    for (int k = 0; k < 3; ++k) m[i][k] = k == u ? -g[i] : a[i][k];
+                delta[u] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                            m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) / det;
+            }
+            cx += delta[0];
+            cy += delta[1];
+            r += delta[2];
+        }
+        // What lies off the circle (a neighbour's rim, the cue line beside the edge) is left out.
+        for (std::size_t i = 0; i < edges.size(); ++i)
+            use[i] = std::abs(std::hypot(edges[i].x - cx, edges[i].y - cy) - r) <= 1.0;
+    }
+    if (!(std::abs(r - radius) < 2.5) || Distance2(cx, cy, x, y) > 4.0) return false;
+    x = cx;
+    y = cy;
+    return true;
+}
+
+// What the face of the ball at (x, y) shows: its white share, the white of its caps, the mean of its white
+// pixels and its own colour. The own colour leaves out the white (a number circle, a stripe's caps), the
+// highlight (paler than the rest) and the rim's shading (the brighter part of what is left is taken).
+struct FaceRead {
+    double whiteShare = 0.0;
+    double capsShare = 0.0;  // of the ring between the number circle and the rim
+    Colour white = 0;
+    Colour body = 0;
+    bool hasBody = false;
+};
+FaceRead ReadFace(const Difference& diff, double x, double y, double radius) {
+    FaceRead out;
+    const double reach = kFaceReach * radius, capsFrom = kCapsFrom * radius;
+    int inside = 0, white = 0, ring = 0, ringWhite = 0;
+    std::int64_t sum[3] = {};
+    std::vector<Colour> rest;
+    for (int py = int(std::floor(y - reach)); py <= int(std::ceil(y + reach)); ++py)
+        for (int px = int(std::floor(x - reach)); px <= int(std::ceil(x + reach)); ++px) {
+            const double d2 = Distance2(px, py, x, y);
+            if (px < 0 || py < 0 || px >= diff.Width() || py >= diff.Height() || d2 > reach * reach) continue;
+            const Colour c = diff.CopyAt(px, py);
+            const bool isWhite = NearWhite(c);
+            ++inside;
+            const bool inRing = d2 >= capsFrom * capsFrom;
+            ring += inRing ? 1 : 0;
+            if (!isWhite) {
+                rest.push_back(c);
+                continue;
+            }
+            ++white;
+            ringWhite += inRing ? 1 : 0;
+            for (int k = 0; k < 3; ++k) sum[k] += Channel(c, k);
+        }
+    out.whiteShare = inside ? double(white) / inside : 0.0;
+    out.capsShare = ring ? double(ringWhite) / ring : 0.0;
+    if (white > 0)
+        for (int k = 0; k < 3; ++k) out.white |= Colour((sum[k] + white / 2) / white) << (8 * k);
+    if (rest.empty()) return out;
+    // The highlight and the blend into white raise the lowest channel above the face's own.
+    auto lowest = [](Colour c) { return std::min({Channel(c, 0), Channel(c, 1), Channel(c, 2)}); };
+    std::vector<int> lows;
+    for (const Colour c : rest) lows.push_back(lowest(c));
+    std::nth_element(lows.begin(), lows.begin() + std::ptrdiff_t(lows.size() / 2), lows.end());
+    const int limit = lows[lows.size() / 2] + 10;
+    std::vector<Colour> face;
+    for (const Colour c : rest)
+        if (lowest(c) <= limit) face.push_back(c);
+    // The least shaded part of it: the brighter two fifths.
+    auto brightness = [](Colour c) { return Channel(c, 0) + Channel(c, 1) + Channel(c, 2); };
+    std::sort(face.begin(), face.end(), [&](Colour a, Colour b) { return brightness(a) > brightness(b); });
+    const std::size_t take = std::max<std::size_t>(1, face.size() * 2 / 5);
+    std::int64_t body[3] = {};
+    for (std::size_t i = 0; i < take; ++i)
+        for (int k = 0; k < 3; ++k) body[k] += Channel(face[i], k);
+    for (int k = 0; k < 3; ++k)
+        out.body |= Colour((body[k] + std::int64_t(take) / 2) / std::int64_t(take)) << (8 * k);
+    out.hasBody = true;
+    return out;
+}
+
 }  // namespace
 
 bool NearWhite(Colour colour) {
@@ -305,7 +490,8 @@ bool NearWhite(Colour colour) {
     return lo >= kWhiteFloor && hi - lo <= kWhiteSpread;
 }
 
-BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const Rect& playArea, double radius) {
+BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const Rect& playArea, double radius,
+                 int tableKind) {
     BallMap map;
     if (copy.width <= 0 || copy.height <= 0 || bare.width <= 0 || bare.height <= 0 || !(radius >= 1.0))
         return map;
@@ -398,12 +584,17 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
         }
     }
 
-    // A ball with no other ball near it gets the locator's centre, so the two agree to the pixel; a
+    // A shaded ball's centre comes from its outline, to a fraction of a pixel, wherever it lies. A ball
+    // drawn flat with no other ball near it gets the locator's centre, so the two agree to the pixel; a
     // chord that runs on into something else (the cue line along a row) leaves the fitted centre.
     const double apart = 2.0 * radius + 3.0;
     for (std::size_t i = 0; i < found.size(); ++i) {
         Found& f = found[i];
         if (!f.kept) continue;
+        if (FlatShare(diff, f.x, f.y, radius) < kFlatShare) {
+            FitOutline(diff, radius, f.x, f.y);
+            continue;
+        }
         bool alone = true;
         for (const std::size_t j : f.near)
             alone = alone && (!found[j].kept || Distance2(f.x, f.y, found[j].x, found[j].y) > apart * apart);
@@ -421,46 +612,32 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
         ball.x = f.x + diff.Left();
         ball.y = f.y + diff.Top();
         ball.radius = radius;
-        // The share of white is read over the disc in the copy, around the nearest whole pixel.
-        const int cx = int(std::lround(f.x)), cy = int(std::lround(f.y));
-        // The face is averaged over the white pixels only, so the cue stick or the game's cue line over
-        // part of the cue ball leaves it as white as it is.
-        int inside = 0, white = 0;
-        std::int64_t sum[3] = {};
-        for (int i = 0; i <= 2 * disc.reach; ++i) {
-            const int y = cy + i - disc.reach;
-            if (y < 0 || y >= diff.Height()) continue;
-            for (int x = std::max(cx - disc.half[std::size_t(i)], 0);
-                 x <= std::min(cx + disc.half[std::size_t(i)], diff.Width() - 1); ++x) {
-                ++inside;
-                const Colour c = diff.CopyAt(x, y);
-                if (!NearWhite(c)) continue;
-                ++white;
-                for (int k = 0; k < 3; ++k) sum[k] += (c >> (8 * k)) & 0xFF;
-            }
-        }
-        ball.whiteShare = inside ? double(white) / inside : 0.0;
-        if (white > 0)
-            for (int k = 0; k < 3; ++k)
-                ball.face |= Colour((sum[k] + white / 2) / white) << (8 * k);
+        // The face is read around the centre; its white is averaged over the white pixels only, so the cue
+        // stick or the game's cue line over part of the cue ball leaves it as white as it is.
+        const FaceRead face = ReadFace(diff, f.x, f.y, radius);
+        ball.whiteShare = face.whiteShare;
+        ball.face = face.white;
+        ball.body = face.body;
+        ball.kind = face.hasBody ? ClassifyFace(face.body, face.capsShare >= kStripeWhiteShare, tableKind)
+                                 : BallKind::Unknown;
         map.balls.push_back(ball);
     }
     std::sort(map.balls.begin(), map.balls.end(), [](const MappedBall& a, const MappedBall& b) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
-    // Of the white enough balls, the whitest face; equal faces keep the first in reading order.
+    // Of the white enough balls, the whitest face: the least tinted, then the brightest (a shaded ball's
+    // white is darker, a pale ball's tint stays however it is shaded); equal faces keep the first in
+    // reading order.
     auto offWhite = [](Colour c) {
-        int d = 0;
-        for (int k = 0; k < 3; ++k) {
-            const int gap = 0xFF - int((c >> (8 * k)) & 0xFF);
-            d += gap * gap;
-        }
-        return d;
+        const int hi = std::max({Channel(c, 0), Channel(c, 1), Channel(c, 2)});
+        const int lo = std::min({Channel(c, 0), Channel(c, 1), Channel(c, 2)});
+        return (hi > 0 ? 1020.0 * (hi - lo) / hi : 1020.0) + (255 - hi);
     };
     for (std::size_t i = 0; i < map.balls.size(); ++i)
         if (map.balls[i].whiteShare >= kCueWhiteShare &&
             (map.cueBall < 0 || offWhite(map.balls[i].face) < offWhite(map.balls[std::size_t(map.cueBall)].face)))
             map.cueBall = int(i);
+    if (map.cueBall >= 0) map.balls[std::size_t(map.cueBall)].kind = BallKind::Cue;
     return map;
 }
 

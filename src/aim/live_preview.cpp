@@ -57,7 +57,7 @@ bool TakeCleanMap(const AimState& s, Platform& p, LivePreview& lp, const Image& 
     const Rect rect{s.GameLeft, s.GameTop, s.GameLeft + bare.width, s.GameTop + bare.height};
     if (!p.screen.Capture(rect, lp.copy) || lp.copy.width != bare.width || lp.copy.height != bare.height) return false;
     ++lp.cleanCopies;
-    out = MapBalls(lp.copy, Point{0, 0}, bare, PlayArea(s, Radius(s)), Radius(s));
+    out = MapBalls(lp.copy, Point{0, 0}, bare, PlayArea(s, Radius(s)), Radius(s), s.TableKind);
     return true;
 }
 
@@ -115,7 +115,7 @@ bool TableChanged(const AimState& s, Platform& p, LivePreview& lp, const Image& 
     MaskOf(p, lp.copyRect, lp.mask);
     for (std::size_t i = 0; i < lp.sample.pixels.size() && i < lp.mask.size(); ++i)
         if (lp.mask[i]) lp.sample.pixels[i] = lp.restCopy.pixels[i];
-    const BallMap now = MapBalls(lp.sample, Point{0, 0}, bare, PlayArea(s, Radius(s)), Radius(s));
+    const BallMap now = MapBalls(lp.sample, Point{0, 0}, bare, PlayArea(s, Radius(s)), Radius(s), s.TableKind);
     return !SameBalls(now, lp.map);
 }
 

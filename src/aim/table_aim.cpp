@@ -230,7 +230,7 @@ TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball
     Vec2 centres[kTargets];
     for (int i = 1; i < kTargets; ++i) centres[i] = {double(s.PocketX[i]), double(s.PocketY[i])};
     const Rect pockets = PocketsRect(s);
-    aim.map = resting ? *resting : MapBalls(aim.copy, Point{0, 0}, *bare, PlayArea(s, r), r);
+    aim.map = resting ? *resting : MapBalls(aim.copy, Point{0, 0}, *bare, PlayArea(s, r), r, s.TableKind);
     Vec2 object{double(ball.x), double(ball.y)};
     if (const MappedBall* mapped = BallUnderCursor(aim.map, s, ball, r)) {
         object = {mapped->x, mapped->y};

@@ -18,6 +18,7 @@ struct Table {
     Image copy, bare;
     Rect area;
     double radius = 0.0;
+    int kind = 0;
 };
 
 Image Top(const Image& window, int height) {
@@ -42,6 +43,7 @@ Table Sixteen(int kind, int percent) {
     scene.cueTarget = Point{s.left + 240, s.top + 200};
     const int height = standin::StretchedSide(t.rail.bottom, percent);
     Table table;
+    table.kind = kind;
     table.copy = Top(standin::RenderStretched(scene, percent), height);
     table.bare = Top(standin::RenderStretched(standin::Scene{kind, standin::Cloth::Green, std::nullopt, {}}, percent), height);
     table.radius = t.ballRadius * percent / 100.0;
@@ -54,7 +56,7 @@ Table Sixteen(int kind, int percent) {
 void Run(benchmark::State& st, const Table& t) {
     std::size_t found = 0;
     for (auto _ : st) {
-        const BallMap map = MapBalls(t.copy, {0, 0}, t.bare, t.area, t.radius);
+        const BallMap map = MapBalls(t.copy, {0, 0}, t.bare, t.area, t.radius, t.kind);
         found = map.balls.size();
         benchmark::DoNotOptimize(map.balls.data());
     }

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "aim/ball_classes.h"
 #include "aim/ball_locator.h"
 #include "aim/ball_map.h"
 #include "core/display_scale.h"
@@ -40,7 +42,7 @@ Image Top(const Image& window, int kind, int percent) {
     return out;
 }
 
-double Physical(int logical, int percent) { return (logical + 0.5) * percent / 100.0 - 0.5; }
+double Physical(double logical, int percent) { return (logical + 0.5) * percent / 100.0 - 0.5; }
 double Radius(int kind, int percent) { return LayoutOf(kind).ballRadius * percent / 100.0; }
 
 // The pockets' rectangle grown by a ball radius.
@@ -72,27 +74,34 @@ const Image& Bare(int kind, int percent) {
 Shown Show(const Scene& scene, int percent) {
     Shown s{scene.kind, percent, standin::RenderStretched(scene, percent), Bare(scene.kind, percent), {}};
     s.map = MapBalls(Top(s.window, scene.kind, percent), {0, 0}, s.bare, PlayArea(scene.kind, percent),
-                     Radius(scene.kind, percent));
+                     Radius(scene.kind, percent), scene.kind);
     return s;
 }
 
-// Each ball of the scene is found once, within a pixel (exactly at the `exact` ones' centres), and
+// Each ball of the scene is found once, within `within` pixels (exactly at the `exact` ones' centres), and
 // nothing else is; the cue ball is ball `cue` of the scene (-1: none). Returns what went wrong.
-std::string Check(const Shown& s, const Scene& scene, int cue, const std::vector<bool>& exact = {}) {
+std::string Check(const Shown& s, const Scene& scene, int cue, const std::vector<bool>& exact = {},
+                  double within = 1.0) {
     std::ostringstream out;
     std::vector<int> matchedBy(s.map.balls.size(), -1);
     for (std::size_t i = 0; i < scene.balls.size(); ++i) {
-        const double x = Physical(scene.balls[i].x, s.percent), y = Physical(scene.balls[i].y, s.percent);
+        const double x = Physical(standin::CentreX(scene.balls[i]), s.percent);
+        const double y = Physical(standin::CentreY(scene.balls[i]), s.percent);
         int hits = 0;
         for (std::size_t j = 0; j < s.map.balls.size(); ++j) {
             const MappedBall& m = s.map.balls[j];
-            if (std::abs(m.x - x) > 1.0 || std::abs(m.y - y) > 1.0) continue;
+            if (std::abs(m.x - x) > within || std::abs(m.y - y) > within) continue;
             ++hits;
             matchedBy[j] = int(i);
             if (i < exact.size() && exact[i] && (m.x != std::round(x) || m.y != std::round(y)))
                 out << "ball " << i << " at (" << m.x << ", " << m.y << ") not exactly (" << x << ", " << y << "); ";
         }
-        if (hits != 1) out << "ball " << i << " (" << x << ", " << y << ") found " << hits << " times; ";
+        if (hits != 1) {
+            out << "ball " << i << " (" << x << ", " << y << ") found " << hits << " times";
+            for (const MappedBall& m : s.map.balls)
+                if (std::abs(m.x - x) <= 3.0 && std::abs(m.y - y) <= 3.0) out << " [near: (" << m.x << ", " << m.y << ")]";
+            out << "; ";
+        }
     }
     for (std::size_t j = 0; j < s.map.balls.size(); ++j)
         if (matchedBy[j] < 0) out << "a ball at (" << s.map.balls[j].x << ", " << s.map.balls[j].y << ") that is none; ";
@@ -212,7 +221,7 @@ TEST(BallMap, ABallUnderTheCueStickIsStillOneBall) {
                 window = standin::StretchBilinear(window, standin::StretchedSide(window.width, percent),
                                                   standin::StretchedSide(window.height, percent));
             Shown s{kind, percent, window, Bare(kind, percent), {}};
-            s.map = MapBalls(Top(window, kind, percent), {0, 0}, s.bare, PlayArea(kind, percent), Radius(kind, percent));
+            s.map = MapBalls(Top(window, kind, percent), {0, 0}, s.bare, PlayArea(kind, percent), Radius(kind, percent), kind);
             EXPECT_EQ(Check(s, scene, 0), "") << "kind " << kind << " at " << percent << " %";
         }
     }
@@ -286,7 +295,7 @@ TEST(BallMap, OfThePaleBallsTheCueBallIsTheWhitest) {
                                                       standin::StretchedSide(window.height, percent));
                 Shown s{kind, percent, window, Bare(kind, percent), {}};
                 s.map = MapBalls(Top(window, kind, percent), {0, 0}, s.bare, PlayArea(kind, percent),
-                                 Radius(kind, percent));
+                                 Radius(kind, percent), kind);
                 const std::string where = std::string(c.what) + ", kind " + std::to_string(kind) + " at " +
                                           std::to_string(percent) + " %";
                 EXPECT_EQ(Check(s, scene, c.cue), "") << where;
@@ -314,7 +323,7 @@ TEST(BallMap, TheCueLineADialogAndTextAreNoBalls) {
             const double angle = a * std::acos(-1.0) / 4.0 + 0.1;
             Line(lines, cx, cy, cx + int(240 * std::cos(angle)), cy + int(240 * std::sin(angle)), standin::kCueLineColour);
         }
-        EXPECT_TRUE(MapBalls(lines, {0, 0}, bare, area, radius).balls.empty()) << kind;
+        EXPECT_TRUE(MapBalls(lines, {0, 0}, bare, area, radius, kind).balls.empty()) << kind;
 
         // A dialog: a filled box with a frame, a title bar and lines of text; and only a frame.
         Image dialog = bare;
@@ -324,7 +333,7 @@ TEST(BallMap, TheCueLineADialogAndTextAreNoBalls) {
             for (int ch = 0; ch < 20; ++ch) Box(dialog, cx - 130 + ch * 13, cy - 50 + row * 22, cx - 122 + ch * 13, cy - 38 + row * 22, 0x202020);
         Line(dialog, cx - 151, cy - 91, cx + 151, cy - 91, 0x000000);
         Line(dialog, cx - 151, cy + 91, cx + 151, cy + 91, 0x000000);
-        const BallMap withDialog = MapBalls(dialog, {0, 0}, bare, area, radius);
+        const BallMap withDialog = MapBalls(dialog, {0, 0}, bare, area, radius, kind);
         EXPECT_TRUE(withDialog.balls.empty()) << kind << ": " << withDialog.balls.size() << " balls";
         EXPECT_EQ(withDialog.cueBall, -1) << kind;
         Image frame = bare;
@@ -333,7 +342,7 @@ TEST(BallMap, TheCueLineADialogAndTextAreNoBalls) {
             Line(frame, cx + 150 - k, cy - 90, cx + 150 - k, cy + 90, 0x000000);
             Line(frame, cx - 150, cy - 90 + k, cx + 150, cy - 90 + k, 0x000000);
         }
-        EXPECT_TRUE(MapBalls(frame, {0, 0}, bare, area, radius).balls.empty()) << kind;
+        EXPECT_TRUE(MapBalls(frame, {0, 0}, bare, area, radius, kind).balls.empty()) << kind;
 
         // Bold text on the cloth: strokes four pixels wide.
         Image text = bare;
@@ -344,7 +353,7 @@ TEST(BallMap, TheCueLineADialogAndTextAreNoBalls) {
             Box(text, x, cy - 2, x + 20, cy + 2, 0xFFFFFF);
             Box(text, x + 20, cy - 20, x + 24, cy + 20, 0xFFFFFF);
         }
-        EXPECT_TRUE(MapBalls(text, {0, 0}, bare, area, radius).balls.empty()) << kind;
+        EXPECT_TRUE(MapBalls(text, {0, 0}, bare, area, radius, kind).balls.empty()) << kind;
     }
 }
 
@@ -356,7 +365,7 @@ TEST(BallMap, OnlyWhereTheCopyAndThePictureMeet) {
     Image part(500, 300);
     for (int y = 0; y < part.height; ++y)
         for (int x = 0; x < part.width; ++x) part.At(x, y) = window.At(x + 250, y + 150);
-    const BallMap map = MapBalls(part, {250, 150}, standin::RenderTemplate(2), PlayArea(2, 100), Radius(2, 100));
+    const BallMap map = MapBalls(part, {250, 150}, standin::RenderTemplate(2), PlayArea(2, 100), Radius(2, 100), 2);
     ASSERT_EQ(map.balls.size(), 2u);
     EXPECT_EQ(map.balls[0].x, 300);
     EXPECT_EQ(map.balls[0].y, 200);
@@ -364,8 +373,8 @@ TEST(BallMap, OnlyWhereTheCopyAndThePictureMeet) {
     EXPECT_EQ(map.balls[1].y, 400);
     EXPECT_EQ(map.cueBall, 0);
     // No copy or no picture: no map.
-    EXPECT_FALSE(MapBalls(Image(), {0, 0}, standin::RenderTemplate(2), PlayArea(2, 100), 13.2).taken);
-    EXPECT_FALSE(MapBalls(window, {0, 0}, Image(), PlayArea(2, 100), 13.2).taken);
+    EXPECT_FALSE(MapBalls(Image(), {0, 0}, standin::RenderTemplate(2), PlayArea(2, 100), 13.2, 2).taken);
+    EXPECT_FALSE(MapBalls(window, {0, 0}, Image(), PlayArea(2, 100), 13.2, 2).taken);
 }
 
 // Random tables from a fixed seed: up to sixteen balls anywhere on the cloth, a third of them put
@@ -425,6 +434,125 @@ TEST(BallMap, ThousandsOfRandomTables) {
         }
     }
     EXPECT_GT(balls, 10000);
+}
+
+
+// The game's balls as sprites: shaded towards the rim, a highlight, the edge blended with the cloth, at
+// fractional centres, and a soft shadow beside each. Every ball is found once within half a pixel of its
+// true centre, shadows never count as balls, and the shaded cue ball is still the cue ball.
+struct SpriteCase {
+    const char* what;
+    std::optional<standin::Shadow> shadow;
+    // The balls of the case on a table of the kind: the first is the cue ball unless `cue` says otherwise.
+    std::vector<Ball> (*balls)(int kind);
+    int cue = 0;
+    std::optional<Point> (*cueTarget)(int kind) = nullptr;
+};
+
+Ball At(double x, double y, std::optional<Colour> colour = std::nullopt, bool striped = false) {
+    Ball b;
+    b.x = int(std::floor(x));
+    b.y = int(std::floor(y));
+    b.fx = x - b.x;
+    b.fy = y - b.y;
+    b.colour = colour;
+    b.striped = striped;
+    return b;
+}
+
+Colour Ref(BallKind kind) { return ReferenceColour(kind); }
+
+// The whole set of the kind spread over the cloth, each at another fraction of a pixel.
+std::vector<Ball> SpreadSet(int kind) {
+    const Rect surface = standin::PlaySurface(kind);
+    std::vector<Ball> balls{At(surface.left + 60.3, surface.top + 40.7)};
+    std::vector<std::pair<Colour, bool>> set;
+    if (kind <= 2) {
+        for (const BallKind k : {BallKind::Red, BallKind::Yellow, BallKind::Green, BallKind::Brown, BallKind::Blue,
+                                 BallKind::Pink, BallKind::Black})
+            set.push_back({Ref(k), false});
+    } else {
+        for (int n = 1; n <= 15; ++n) set.push_back({Ref(PoolBall(n)), n >= 9});
+    }
+    for (std::size_t i = 0; i < set.size(); ++i)
+        balls.push_back(At(surface.left + 120 + 70.0 * double(i % 6) + 0.13 * double(i), surface.top + 110 + 80.0 * double(i / 6) + 0.37 * double(i % 3),
+                           set[i].first, set[i].second));
+    return balls;
+}
+
+double R(int kind) { return LayoutOf(kind).ballRadius; }
+
+const SpriteCase kSpriteCases[] = {
+    {"no shadow", std::nullopt, SpreadSet},
+    {"shadow right", standin::Shadow{4, 0}, SpreadSet},
+    {"shadow down right", standin::Shadow{2.83, 2.83}, SpreadSet},
+    {"shadow down", standin::Shadow{0, 4, 60}, SpreadSet},
+    {"shadow down left", standin::Shadow{-2.83, 2.83, 85}, SpreadSet},
+    {"shadow left", standin::Shadow{-4, 0}, SpreadSet},
+    {"shadow up left", standin::Shadow{-2.83, -2.83}, SpreadSet},
+    {"shadow up", standin::Shadow{0, -4, 60}, SpreadSet},
+    {"shadow up right", standin::Shadow{2.83, -2.83}, SpreadSet},
+    {"a neighbour's shadow under a ball's edge", standin::Shadow{4, 0},
+     [](int kind) {
+         const Rect surface = standin::PlaySurface(kind);
+         const double x = surface.left + 200.4, y = surface.top + 150.6;
+         return std::vector<Ball>{At(surface.left + 60.3, surface.top + 40.7), At(x, y, Ref(BallKind::Red)),
+                                  At(x + 2 * R(kind) + 2.3, y + 0.2, Ref(kind <= 2 ? BallKind::Green : BallKind::Pool6)),
+                                  At(x + 4 * R(kind) + 4.9, y - 0.3, Ref(kind <= 2 ? BallKind::Black : BallKind::Pool8))};
+     }},
+    {"touching balls", standin::Shadow{-2.83, 2.83},
+     [](int kind) {
+         const Rect surface = standin::PlaySurface(kind);
+         const double x = surface.left + 250.2, y = surface.top + 160.55, d = 2 * R(kind) + 0.05;
+         return std::vector<Ball>{At(x, y), At(x + d, y + 0.1, Ref(BallKind::Red)),
+                                  At(x + d * 0.5, y - d * 0.866, Ref(kind <= 2 ? BallKind::Green : BallKind::Pool11), kind > 2),
+                                  At(x + d * 1.5, y - d * 0.866, Ref(kind <= 2 ? BallKind::Blue : BallKind::Pool2))};
+     }},
+    {"a ball half over a pocket's hole", standin::Shadow{0, 4},
+     [](int kind) {
+         const standin::TableLayout& t = LayoutOf(kind);
+         const int r = int(t.ballRadius), hole = r + r / 2 + 1;
+         const Rect surface = standin::PlaySurface(kind);
+         return std::vector<Ball>{At(surface.left + 60.3, surface.top + 40.7),
+                                  At(t.pocketX[1] + 0.4, t.pocketTopY[1] + hole - 0.3, Ref(BallKind::Red)),
+                                  At(t.pocketX[0] + hole * 0.7 + 0.2, t.pocketBottomY[0] - hole * 0.7 - 0.6,
+                                     Ref(kind <= 2 ? BallKind::Blue : BallKind::Pool12), kind > 2)};
+     }},
+    {"the cue line across a ball", standin::Shadow{2.83, 2.83},
+     [](int kind) {
+         const Rect surface = standin::PlaySurface(kind);
+         return std::vector<Ball>{At(surface.left + 100.5, surface.top + 100.5),
+                                  At(surface.left + 200.3, surface.top + 150.6, Ref(kind <= 2 ? BallKind::Pink : BallKind::Pool5))};
+     },
+     0,
+     [](int kind) -> std::optional<Point> {
+         const Rect surface = standin::PlaySurface(kind);
+         return Point{surface.left + 300, surface.top + 200};
+     }},
+    {"the cue ball beside a stripe and a pale ball", standin::Shadow{4, 0},
+     [](int kind) {
+         const Rect surface = standin::PlaySurface(kind);
+         const double x = surface.left + 300.6, y = surface.top + 180.3, d = 2 * R(kind) + 0.3;
+         return std::vector<Ball>{At(x - d, y - 0.4, 0xC8E0F0),  // cream
+                                  At(x + d, y + 0.2, Ref(kind <= 2 ? BallKind::Yellow : BallKind::Pool9), kind > 2),
+                                  At(x, y, standin::kSpriteWhite)};
+     },
+     2},
+};
+
+TEST(BallMapSprites, EveryBallOnceWithinHalfAPixelShadowsNoBalls) {
+    for (const SpriteCase& c : kSpriteCases)
+        for (int kind = 1; kind <= 4; ++kind)
+            for (const int percent : {100, 150}) {
+                Scene scene = Empty(kind);
+                scene.style = standin::BallStyle::Sprite;
+                scene.shadow = c.shadow;
+                scene.balls = c.balls(kind);
+                if (c.cueTarget) scene.cueTarget = c.cueTarget(kind);
+                const Shown s = Show(scene, percent);
+                EXPECT_EQ(Check(s, scene, c.cue, {}, 0.5), "")
+                    << c.what << ", kind " << kind << " at " << percent << " %: " << standin::FormatScene(scene);
+            }
 }
 
 }  // namespace
