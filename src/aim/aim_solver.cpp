@@ -81,7 +81,7 @@ const BallMap* RulesMap(AimState& state, Platform& platform, BallMap& fresh) {
     if (!platform.screen.Capture(rect, copy) || copy.width != bare->width || copy.height != bare->height)
         return nullptr;
     const double r = ScaledBallRadius(state, state.TableKind);
-    fresh = MapBalls(copy, Point{0, 0}, *bare, PlayArea(state, r), r);
+    fresh = MapBalls(copy, Point{0, 0}, *bare, PlayArea(state, r), r, state.TableKind);
     return &fresh;
 }
 

@@ -40,7 +40,7 @@ TEST_F(BallOnLineTest, TheTableIsWatchedWithoutThePreviewAndNothingIsDrawn) {
     EXPECT_EQ(Line(), L"") << "not yet seen at rest";
     Tick();
     ASSERT_TRUE(lp.atRest);
-    // The stand-in's flat balls here have no kind: any ball, until a shot is seen.
+    // The red ball is the 3, the yellow one the 1: an 8-ball table until QJX is told the group.
     EXPECT_EQ(Line(), L"目标：任意球");
     EXPECT_EQ(t.w.shell.ballOnTooltip, L"尚未看到击球");
     EXPECT_EQ(t.w.overlay.previewSets, 0) << "no preview layer while the preview is unticked";
@@ -51,8 +51,13 @@ TEST_F(BallOnLineTest, TheTableIsWatchedWithoutThePreviewAndNothingIsDrawn) {
     t.Show("--kind 4 --ball 420,330 --ball 161,148,0x20D0F0");
     for (int i = 0; i < 4 && !(lp.movements == 1 && lp.atRest); ++i) Tick();
     ASSERT_TRUE(lp.atRest);
-    EXPECT_EQ(t.w.shell.ballOnTooltip, L"上一杆：未进球") << "a ball without a kind is not counted as potted";
+    EXPECT_EQ(t.w.shell.ballOnTooltip, L"上一杆：进彩球") << "the 3 potted";
     EXPECT_EQ(record.table.size(), 2u);
+    BallOnClicked(t.w.state, t.w.platform);
+    EXPECT_EQ(Line(), L"目标：全色") << "the 1 is left";
+    BallOnClicked(t.w.state, t.w.platform);
+    BallOnClicked(t.w.state, t.w.platform);
+    EXPECT_EQ(Line(), L"目标：1号球") << "9-ball";
 }
 
 TEST_F(BallOnLineTest, HiddenUntickedOrWithoutATableAndMendedByAClick) {

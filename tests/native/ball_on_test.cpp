@@ -18,7 +18,14 @@ namespace {
 // was potted. "click" is the player's click on the line instead of a table.
 std::vector<MappedBall> Table(const std::string& words) {
     std::vector<MappedBall> balls;
-    auto put = [&](double x, double y, BallKind kind) { balls.push_back(MappedBall{x, y, 10.0, 0.0, 0, kind}); };
+    auto put = [&](double x, double y, BallKind kind) {
+        MappedBall b;
+        b.x = x;
+        b.y = y;
+        b.radius = 10.0;
+        b.kind = kind;
+        balls.push_back(b);
+    };
     std::istringstream in(words);
     for (std::string w; in >> w;) {
         if (w == "-") continue;
