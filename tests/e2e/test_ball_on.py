@@ -1,6 +1,7 @@
-"""The ball on by the rules as a player sees it with the real QJX.exe and the stand-in: with "按规则选球"
-ticked the main page names the ball on, the game's shots (the stand-in told to show the table after them)
-change it as the rules say, a click on the line mends it, and unticked there is no line at all."""
+"""The ball on by the rules as a player sees it with the real QJX.exe and the stand-in drawing its balls as a
+game's sprites: with "按规则选球" ticked the main page names the ball on, the game's shots (the stand-in told
+to show the table after them) change it as the rules say, a click on the line mends it, and unticked there
+is no line at all."""
 
 import time
 import unittest
@@ -36,10 +37,10 @@ def wait_ball_on(text, timeout=15.0):
 
 def snooker_scene(cue, reds, colours):
     """Tokens for the snooker table: the cue ball at `cue`, the first `reds` of three reds in a row, and the
-    colours named in `colours` on their spots."""
+    colours named in `colours` on their spots; sprites casting shadows down and to the right."""
     spots = {"yellow": (300, 200), "green": (360, 200), "brown": (420, 200), "blue": (513, 300),
              "pink": (760, 300), "black": (900, 300)}
-    tokens = ["--kind", 2, "--ball", "{},{}".format(*cue)]
+    tokens = ["--kind", 2, "--sprite", "--shadow", "3,2", "--ball", "{},{}".format(*cue)]
     for i in range(reds):
         tokens += ["--ball", f"{600 + 40 * i},400,{SNOOKER['red']:#08x}"]
     for name in colours:
@@ -49,8 +50,8 @@ def snooker_scene(cue, reds, colours):
 
 def nine_ball_scene(cue, numbers):
     """Tokens for the 8/9-ball table: the cue ball at `cue` and the balls `numbers` (1 to 9, the 9 striped)
-    in two rows."""
-    tokens = ["--kind", 4, "--ball", "{},{}".format(*cue)]
+    in two rows, as sprites with their number circles."""
+    tokens = ["--kind", 4, "--sprite", "--ball", "{},{}".format(*cue)]
     for n in numbers:
         x, y = 520 + 45 * ((n - 1) % 5), 260 + 60 * ((n - 1) // 5)
         tokens += ["--stripe", f"{x},{y},{POOL[1]:#08x}"] if n == 9 else ["--ball", f"{x},{y},{POOL[n]:#08x}"]
