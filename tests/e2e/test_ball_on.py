@@ -7,8 +7,8 @@ import time
 import unittest
 
 import aim_model as model
-from qjx_e2e import (E2ETestCase, click, find_window, GAME_TITLE, main_page_label, reg_set, set_options,
-                     status_text, TEMPLATE_SIZES, tracker_ticks, wait_until)
+from qjx_e2e import (E2ETestCase, click, find_window, GAME_TITLE, main_page_label, move, reg_set, set_options,
+                     status_text, TEMPLATE_SIZES, tracker_ticks, wait_cursor, wait_until)
 from test_learn_table import drag_qjx
 
 AT = (40, 40)
@@ -62,8 +62,8 @@ ALL_COLOURS = ["yellow", "green", "brown", "blue", "pink", "black"]
 
 
 class BallOn(E2ETestCase):
-    def start(self, scene, ticked=True):
-        set_options(trigger_mode=1)  # the right button: no aim of its own while the cursor rests
+    def start(self, scene, ticked=True, trigger_mode=1):
+        set_options(trigger_mode=trigger_mode)  # by default the right button: no aim while the cursor rests
         reg_set("gzfs", "1" if ticked else "0")
         self.programs.qjx()
         kind = scene[1]
@@ -107,6 +107,15 @@ class BallOn(E2ETestCase):
         wait_ball_on("目标：任意球")
         self.click_line()
         wait_ball_on("目标：全色")
+
+    def test_with_only_the_rules_box_a_resting_cursor_aims_at_the_sprites_own_centre(self):
+        # The automatic mode, where the chords' size check would judge a blended, shadowed edge.
+        self.start(snooker_scene((300, 450), 3, ALL_COLOURS), trigger_mode=0)
+        wait_ball_on("目标：红球")  # the table has been seen at rest
+        red = (640, 400)
+        aim = model.solve(model.TABLES[2], red)
+        move(red[0] + AT[0] + 2, red[1] + AT[1] + 3)
+        wait_cursor((aim.chosen[0] + AT[0], aim.chosen[1] + AT[1]), what="the cursor on the nearest pocket's contact point")
 
     def test_unticked_there_is_no_line(self):
         self.start(snooker_scene((300, 450), 3, ALL_COLOURS), ticked=False)
