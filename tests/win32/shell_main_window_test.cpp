@@ -80,6 +80,45 @@ protected:
         HWND c = window_.Control(id);
         SendMessageW(GetParent(c), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(c));
     }
+    // A box of the settings page that starts unticked: ticked, it is read live and no other box is; "保存"
+    // stores `value` = "1" beside the other boxes' "0"; a restart restores it once the store is read; and
+    // unticked, "保存" stores "0".
+    void ExpectBoxOfItsOwnSaved(HWND box, const wchar_t* value, bool (MainWindow::*ticked)() const) {
+        const struct {
+            const wchar_t* value;
+            bool (MainWindow::*ticked)() const;
+        } boxes[] = {{L"xdfs", &MainWindow::WholeTable},
+                     {L"ycfs", &MainWindow::ShotPreview},
+                     {L"rjfs", &MainWindow::KeysOnlyInGame},
+                     {L"gzfs", &MainWindow::BallOnRules}};
+        EXPECT_FALSE((window_.*ticked)());
+        SendMessageW(box, BM_CLICK, 0, 0);
+        EXPECT_TRUE((window_.*ticked)()) << "read live";
+        for (const auto& other : boxes)
+            if (other.ticked != ticked) {
+                EXPECT_FALSE((window_.*other.ticked)()) << "a box of its own";
+            }
+        Click(kSettingsOpener);
+        Click(kSaveButton);
+        for (const auto& other : boxes) EXPECT_EQ(ReadValue(key_, other.value), other.ticked == ticked ? L"1" : L"0");
+        EXPECT_EQ(ReadValue(key_, L"Check"), L"11110");
+
+        MainWindow restarted{store_};
+        ASSERT_TRUE(Make(restarted));
+        EXPECT_FALSE((restarted.*ticked)()) << "off until the store is read";
+        restarted.RestoreOptions();
+        EXPECT_TRUE((restarted.*ticked)());
+        for (const auto& other : boxes)
+            if (other.ticked != ticked) {
+                EXPECT_FALSE((restarted.*other.ticked)()) << other.value;
+            }
+
+        SendMessageW(box, BM_CLICK, 0, 0);
+        EXPECT_FALSE((window_.*ticked)());
+        Click(kSettingsOpener);
+        Click(kSaveButton);
+        EXPECT_EQ(ReadValue(key_, value), L"0");
+    }
     POINT PageAt(ControlId page) {
         RECT r = InParent(window_.Control(page));
         return {r.left, r.top};
@@ -516,6 +555,24 @@ void ExpectCaptionBesideItsMark(HWND box, const UiScale& scale) {
     EXPECT_LE(captionLeft + extent.cx, r.right - r.left) << "the caption whole beside its mark";
 }
 
+// `box` lies in the band of the box `left`, to its right with room between, inside the page, and meets
+// neither that box nor any of `others`.
+void ExpectInTheBandRightOf(const MainWindow& window, HWND box, ControlId left, std::initializer_list<ControlId> others) {
+    const RECT r = InParent(box);
+    const RECT neighbour = InParent(window.Control(left));
+    EXPECT_EQ(r.top, neighbour.top) << "the same band";
+    EXPECT_EQ(r.bottom, neighbour.bottom);
+    EXPECT_GT(r.left, neighbour.right) << "to its right, with room between";
+    RECT pageClient{};
+    GetClientRect(GetParent(box), &pageClient);
+    EXPECT_LE(r.right, pageClient.right);
+    for (ControlId other : others) {
+        RECT meet{};
+        const RECT o = InParent(window.Control(other));
+        EXPECT_FALSE(IntersectRect(&meet, &r, &o)) << other;
+    }
+}
+
 void ScaleTo(MainWindow& window, int dpi) {
     if (dpi == window.Scale().Dpi()) return;
     const UiScale scale(dpi);
@@ -531,23 +588,10 @@ TEST_F(MainWindowTest, TheShotPreviewBoxSitsRightOfTheWholeTableBoxStartsOffAndI
     HWND box = window_.Control(kShotPreviewCheck);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(GetParent(box), window_.Control(kSettingsPage));
-    HWND page = window_.Control(kSettingsPage);
     for (int dpi : {96, 120, 144, 192}) {
         SCOPED_TRACE(dpi);
         ScaleTo(window_, dpi);
-        const RECT r = InParent(box);
-        const RECT whole = InParent(window_.Control(kWholeTableCheck));
-        EXPECT_EQ(r.top, whole.top) << "the same band";
-        EXPECT_EQ(r.bottom, whole.bottom);
-        EXPECT_GT(r.left, whole.right) << "to its right, with room between";
-        RECT pageClient{};
-        GetClientRect(page, &pageClient);
-        EXPECT_LE(r.right, pageClient.right);
-        for (ControlId other : {kWholeTableCheck, kTriggerGroup, kOtherGroup, kSaveButton, kCloseButton}) {
-            RECT meet{};
-            const RECT o = InParent(window_.Control(other));
-            EXPECT_FALSE(IntersectRect(&meet, &r, &o)) << other;
-        }
+        ExpectInTheBandRightOf(window_, box, kWholeTableCheck, {kTriggerGroup, kOtherGroup, kSaveButton, kCloseButton});
         for (ControlId id : {kWholeTableCheck, kShotPreviewCheck}) {
             SCOPED_TRACE(id);
             ExpectCaptionBesideItsMark(window_.Control(id), UiScale(dpi));
@@ -555,28 +599,7 @@ TEST_F(MainWindowTest, TheShotPreviewBoxSitsRightOfTheWholeTableBoxStartsOffAndI
     }
     EXPECT_EQ(Text(box), L"显示预测线");
 
-    EXPECT_FALSE(window_.ShotPreview());
-    SendMessageW(box, BM_CLICK, 0, 0);
-    EXPECT_TRUE(window_.ShotPreview()) << "read live";
-    EXPECT_FALSE(window_.WholeTable()) << "a box of its own";
-    Click(kSettingsOpener);
-    Click(kSaveButton);
-    EXPECT_EQ(ReadValue(key_, L"ycfs"), L"1");
-    EXPECT_EQ(ReadValue(key_, L"xdfs"), L"0");
-    EXPECT_EQ(ReadValue(key_, L"Check"), L"11110");
-
-    MainWindow restarted{store_};
-    ASSERT_TRUE(Make(restarted));
-    EXPECT_FALSE(restarted.ShotPreview()) << "off until the store is read";
-    restarted.RestoreOptions();
-    EXPECT_TRUE(restarted.ShotPreview());
-    EXPECT_FALSE(restarted.WholeTable());
-
-    SendMessageW(box, BM_CLICK, 0, 0);
-    EXPECT_FALSE(window_.ShotPreview());
-    Click(kSettingsOpener);
-    Click(kSaveButton);
-    EXPECT_EQ(ReadValue(key_, L"ycfs"), L"0");
+    ExpectBoxOfItsOwnSaved(box, L"ycfs", &MainWindow::ShotPreview);
 }
 
 // The keys-only-in-the-game box sits under "关闭", right of the other group, inside the page, and meets no
@@ -642,55 +665,17 @@ TEST_F(MainWindowTest, TheKeysInTheGameBoxSitsUnderCloseStartsOffTellsAClickAndI
 TEST_F(MainWindowTest, TheBallOnBoxSitsRightOfThePreviewBoxStartsOffAndIsSaved) {
     HWND box = window_.Control(kBallOnRulesCheck);
     ASSERT_NE(box, nullptr);
-    HWND page = window_.Control(kSettingsPage);
-    EXPECT_EQ(GetParent(box), page);
+    EXPECT_EQ(GetParent(box), window_.Control(kSettingsPage));
     for (int dpi : {96, 120, 144, 192}) {
         SCOPED_TRACE(dpi);
         ScaleTo(window_, dpi);
-        const RECT r = InParent(box);
-        const RECT preview = InParent(window_.Control(kShotPreviewCheck));
-        EXPECT_EQ(r.top, preview.top) << "the same band";
-        EXPECT_EQ(r.bottom, preview.bottom);
-        EXPECT_GT(r.left, preview.right) << "to its right, with room between";
-        RECT pageClient{};
-        GetClientRect(page, &pageClient);
-        EXPECT_LE(r.right, pageClient.right);
-        for (ControlId other : {kWholeTableCheck, kShotPreviewCheck, kTriggerGroup, kOtherGroup, kSaveButton,
-                                kCloseButton, kKeysInGameCheck}) {
-            RECT meet{};
-            const RECT o = InParent(window_.Control(other));
-            EXPECT_FALSE(IntersectRect(&meet, &r, &o)) << other;
-        }
+        ExpectInTheBandRightOf(window_, box, kShotPreviewCheck,
+                               {kWholeTableCheck, kTriggerGroup, kOtherGroup, kSaveButton, kCloseButton, kKeysInGameCheck});
         ExpectCaptionBesideItsMark(box, UiScale(dpi));
     }
     EXPECT_EQ(Text(box), L"按规则选球");
 
-    EXPECT_FALSE(window_.BallOnRules());
-    SendMessageW(box, BM_CLICK, 0, 0);
-    EXPECT_TRUE(window_.BallOnRules()) << "read live";
-    EXPECT_FALSE(window_.ShotPreview()) << "a box of its own";
-    EXPECT_FALSE(window_.WholeTable());
-    EXPECT_FALSE(window_.KeysOnlyInGame());
-    Click(kSettingsOpener);
-    Click(kSaveButton);
-    EXPECT_EQ(ReadValue(key_, L"gzfs"), L"1");
-    EXPECT_EQ(ReadValue(key_, L"ycfs"), L"0");
-    EXPECT_EQ(ReadValue(key_, L"xdfs"), L"0");
-    EXPECT_EQ(ReadValue(key_, L"rjfs"), L"0");
-    EXPECT_EQ(ReadValue(key_, L"Check"), L"11110");
-
-    MainWindow restarted{store_};
-    ASSERT_TRUE(Make(restarted));
-    EXPECT_FALSE(restarted.BallOnRules()) << "off until the store is read";
-    restarted.RestoreOptions();
-    EXPECT_TRUE(restarted.BallOnRules());
-    EXPECT_FALSE(restarted.ShotPreview());
-
-    SendMessageW(box, BM_CLICK, 0, 0);
-    EXPECT_FALSE(window_.BallOnRules());
-    Click(kSettingsOpener);
-    Click(kSaveButton);
-    EXPECT_EQ(ReadValue(key_, L"gzfs"), L"0");
+    ExpectBoxOfItsOwnSaved(box, L"gzfs", &MainWindow::BallOnRules);
 }
 
 // Shown by its own style (the window under test itself is never shown).
