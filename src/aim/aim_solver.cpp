@@ -101,10 +101,22 @@ void ComputeAimAt(AimState& state, Platform& platform, Point cursor) {
     state.CursorPos = cursor;
     BallMap fresh;
     const BallMap* resting = RestingMap(state, platform);
+    // With only the rules box the pointed ball is the map's too (the rules' map is none with the whole-table
+    // choice, which finds its ball its own way).
     if (!resting) resting = RulesMap(state, platform, fresh);
-    Point ball = resting ? LocateOnMap(state, *resting, state.CursorPos) : LocateBall(state, platform, state.CursorPos);
+    Point ball{};
+    // In the automatic mode with the whole-table choice the resting cursor's ball is the map's.
+    MapLocate onMap = MapLocate::Unavailable;
+    if (!resting && platform.options.Trigger() == TriggerMode::Automatic)
+        if (TableAim* table = TableAimInUse(platform)) onMap = LocateOnTableMap(state, platform, *table, state.CursorPos, ball);
+    if (onMap == MapLocate::RestingOnCue) return;
+    if (onMap == MapLocate::Unavailable)
+        ball = resting ? LocateOnMap(state, *resting, state.CursorPos) : LocateBall(state, platform, state.CursorPos);
     if (!state.BallFound) {
-        if (platform.tableAim) platform.tableAim->restingOnCue = false;
+        if (platform.tableAim) {
+            platform.tableAim->restingOnCue = false;
+            platform.tableAim->mapFresh = false;
+        }
         return;
     }
 

@@ -1,6 +1,7 @@
 #include "aim/ball_classes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qjx {
@@ -71,8 +72,14 @@ BallKind ClassifyFace(Colour face, bool striped, int tableKind) {
     const Lab lab = ToLab(face);
     BallKind best = BallKind::Unknown;
     double nearest = kKnownWithin;
+    // The references in CIELAB, worked out once.
+    static const auto kReferenceLab = [] {
+        std::array<Lab, std::size_t(BallKind::Pool15) + 1> labs{};
+        for (std::size_t k = 0; k < labs.size(); ++k) labs[k] = ToLab(ReferenceColour(BallKind(k)));
+        return labs;
+    }();
     auto consider = [&](BallKind kind, BallKind named) {
-        const double d = DeltaE(lab, ToLab(ReferenceColour(kind)));
+        const double d = DeltaE(lab, kReferenceLab[std::size_t(kind)]);
         if (d < nearest) {
             nearest = d;
             best = named;

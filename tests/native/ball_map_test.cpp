@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -447,6 +448,7 @@ struct SpriteCase {
     std::vector<Ball> (*balls)(int kind);
     int cue = 0;
     std::optional<Point> (*cueTarget)(int kind) = nullptr;
+    bool unstretchedOnly = false;
 };
 
 Ball At(double x, double y, std::optional<Colour> colour = std::nullopt, bool striped = false) {
@@ -529,6 +531,22 @@ const SpriteCase kSpriteCases[] = {
          const Rect surface = standin::PlaySurface(kind);
          return Point{surface.left + 300, surface.top + 200};
      }},
+    // The cloth darkened to 85 %: a ball this colour is all shadow to look at, and only its shape tells.
+    {"a ball the colour of shadowed cloth", standin::Shadow{-2.83, -2.83},
+     [](int kind) {
+         const Rect surface = standin::PlaySurface(kind);
+         return std::vector<Ball>{At(surface.left + 60.3, surface.top + 40.7),
+                                  At(surface.left + 220.6, surface.top + 140.2, 0x287A24),
+                                  At(surface.left + 320.1, surface.top + 90.8, Ref(kind <= 2 ? BallKind::Green : BallKind::Pool6))};
+     }},
+    // With no other ball to show which way the shadows fall, the ball's sharp edge against the shadow's
+    // soft one is all there is; stretched, the two blur alike and the centre may be most of a pixel off.
+    {"a ball the colour of shadowed cloth with no other", standin::Shadow{0, 4},
+     [](int kind) {
+         const Rect surface = standin::PlaySurface(kind);
+         return std::vector<Ball>{At(surface.left + 220.6, surface.top + 140.2, 0x287A24)};
+     },
+     -1, nullptr, true},
     {"the cue ball beside a stripe and a pale ball", standin::Shadow{4, 0},
      [](int kind) {
          const Rect surface = standin::PlaySurface(kind);
@@ -544,6 +562,7 @@ TEST(BallMapSprites, EveryBallOnceWithinHalfAPixelShadowsNoBalls) {
     for (const SpriteCase& c : kSpriteCases)
         for (int kind = 1; kind <= 4; ++kind)
             for (const int percent : {100, 150}) {
+                if (c.unstretchedOnly && percent != 100) continue;
                 Scene scene = Empty(kind);
                 scene.style = standin::BallStyle::Sprite;
                 scene.shadow = c.shadow;
@@ -553,6 +572,150 @@ TEST(BallMapSprites, EveryBallOnceWithinHalfAPixelShadowsNoBalls) {
                 EXPECT_EQ(Check(s, scene, c.cue, {}, 0.5), "")
                     << c.what << ", kind " << kind << " at " << percent << " %: " << standin::FormatScene(scene);
             }
+}
+
+
+// The kinds the map names: every colour of the table's set moved 10 in CIELAB in each of six directions
+// (lighter, darker, towards red, green, yellow and blue), drawn as a shaded sprite with its highlight (the
+// pool balls with their number circles, the stripes with their caps) beside a shadow; colours far from
+// every colour of the set are Unknown.
+struct Moved {
+    Colour colour;
+    double off;  // how far it lies from the reference, after clipping to what a screen shows
+};
+std::vector<Moved> SixWays(Colour reference) {
+    const Lab lab = ToLab(reference);
+    std::vector<Moved> out;
+    for (const Lab step : {Lab{1, 0, 0}, Lab{-1, 0, 0}, Lab{0, 1, 0}, Lab{0, -1, 0}, Lab{0, 0, 1}, Lab{0, 0, -1}}) {
+        // As far as 10 goes once the colour is rounded to what a screen shows.
+        double reach = 10.0;
+        Colour c = 0;
+        do {
+            c = FromLab({lab.L + reach * step.L, lab.a + reach * step.a, lab.b + reach * step.b});
+            reach -= 0.1;
+        } while (DeltaE(ToLab(c), lab) > 10.0);
+        out.push_back({c, DeltaE(ToLab(c), lab)});
+    }
+    return out;
+}
+
+std::vector<BallKind> SetOf(int kind) {
+    std::vector<BallKind> set;
+    if (kind <= 2) {
+        for (int k = int(BallKind::Red); k <= int(BallKind::Black); ++k) set.push_back(BallKind(k));
+    } else {
+        for (int n = 1; n <= 15; ++n) set.push_back(PoolBall(n));
+    }
+    return set;
+}
+
+// The kinds the map gives the scene's balls, in the scene's order (Unknown for a ball not found).
+std::vector<BallKind> KindsOf(const Scene& scene, int percent) {
+    const Shown s = Show(scene, percent);
+    std::vector<BallKind> kinds;
+    for (const Ball& b : scene.balls) {
+        const double x = Physical(standin::CentreX(b), percent), y = Physical(standin::CentreY(b), percent);
+        BallKind k = BallKind::Unknown;
+        for (const MappedBall& m : s.map.balls)
+            if (std::hypot(m.x - x, m.y - y) < 2.0) k = m.kind;
+        kinds.push_back(k);
+    }
+    return kinds;
+}
+
+// A sprite table of the kind with the cue ball and `colours` in a row, each a stripe when asked.
+Scene Row(int kind, const std::vector<std::pair<Colour, bool>>& colours, std::optional<standin::Shadow> shadow) {
+    const Rect surface = standin::PlaySurface(kind);
+    Scene scene = Empty(kind);
+    scene.style = standin::BallStyle::Sprite;
+    scene.shadow = shadow;
+    scene.balls.push_back(At(surface.left + 40.5, surface.top + 40.25, standin::kSpriteWhite));
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        scene.balls.push_back(At(surface.left + 90 + 48.0 * double(i % 12) + 0.29 * double(i % 4),
+                                 surface.top + 100 + 60.0 * double(i / 12) + 0.61 * double(i % 3), colours[i].first,
+                                 colours[i].second));
+    return scene;
+}
+
+TEST(BallKinds, EachColourOfTheSetMovedTenAnyWayUnderShadingAndHighlight) {
+    for (int kind = 1; kind <= 4; ++kind)
+        for (const int percent : {100, 150}) {
+            std::vector<std::pair<Colour, bool>> colours;
+            std::vector<BallKind> want;
+            std::vector<std::string> what;
+            for (const BallKind k : SetOf(kind))
+                for (const Moved& m : SixWays(ReferenceColour(k))) {
+                    colours.push_back({m.colour, IsStripe(k)});
+                    want.push_back(k);
+                    char text[64];
+                    std::snprintf(text, sizeof text, "ball %d moved %.1f to %06X", int(k), m.off, unsigned(m.colour));
+                    what.push_back(text);
+                    EXPECT_LE(m.off, 10.0 + 1e-6);
+                }
+            // Two rows of balls per table at a time, the shadow to another side each time.
+            for (std::size_t from = 0; from < colours.size(); from += 24) {
+                const std::size_t to = std::min(colours.size(), from + 24);
+                const std::vector<std::pair<Colour, bool>> part(colours.begin() + std::ptrdiff_t(from),
+                                                                colours.begin() + std::ptrdiff_t(to));
+                const double a = double(from) * 0.7;
+                const Scene scene = Row(kind, part, standin::Shadow{3.5 * std::cos(a), 3.5 * std::sin(a)});
+                const std::vector<BallKind> got = KindsOf(scene, percent);
+                EXPECT_EQ(got[0], BallKind::Cue) << "kind " << kind << " at " << percent << " %";
+                for (std::size_t i = from; i < to; ++i)
+                    EXPECT_EQ(int(got[i - from + 1]), int(want[i]))
+                        << what[i] << ", kind " << kind << " at " << percent << " %: " << standin::FormatScene(scene);
+            }
+        }
+}
+
+TEST(BallKinds, AColourFarFromEveryColourOfTheSetIsUnknown) {
+    const Lab cloth = ToLab(Bare(1, 100).At(300, 200)), cushion = ToLab(Bare(1, 100).At(standin::PlaySurface(1).left - 3, 200));
+    for (int kind = 1; kind <= 4; ++kind) {
+        std::vector<std::pair<Colour, bool>> colours;
+        for (int r = 0; r <= 255; r += 51)
+            for (int g = 0; g <= 255; g += 51)
+                for (int b = 0; b <= 255; b += 51) {
+                    const Colour c = Colour(r) | Colour(g) << 8 | Colour(b) << 16;
+                    const Lab lab = ToLab(c);
+                    double nearest = 1e9;
+                    for (const BallKind k : SetOf(kind)) nearest = std::min(nearest, DeltaE(lab, ToLab(ReferenceColour(k))));
+                    // Colours of the cloth and cushion (a ball the table hides) and white (the cue ball) aside.
+                    if (nearest < 25.0 || NearWhite(c) || DeltaE(lab, cloth) < 30.0 || DeltaE(lab, cushion) < 30.0) continue;
+                    colours.push_back({c, kind >= 3 && colours.size() % 2 == 1});
+                }
+        ASSERT_GT(colours.size(), 60u) << kind;
+        for (std::size_t from = 0; from < colours.size(); from += 24) {
+            const std::size_t to = std::min(colours.size(), from + 24);
+            const Scene scene = Row(kind, {colours.begin() + std::ptrdiff_t(from), colours.begin() + std::ptrdiff_t(to)},
+                                    standin::Shadow{-2.0, 3.0});
+            const std::vector<BallKind> got = KindsOf(scene, 100);
+            for (std::size_t i = from; i < to; ++i)
+                EXPECT_EQ(int(got[i - from + 1]), int(BallKind::Unknown))
+                    << std::hex << colours[i].first << std::dec << ", kind " << kind << ": " << standin::FormatScene(scene);
+        }
+    }
+}
+
+// The references themselves, named from their plain colour; the sets never share a table.
+TEST(BallKinds, TheReferencesAndTheirSets) {
+    for (int kind = 1; kind <= 4; ++kind)
+        for (const BallKind k : SetOf(kind)) EXPECT_EQ(int(ClassifyFace(ReferenceColour(k), IsStripe(k), kind)), int(k)) << kind;
+    // Every two colours of a set lie far enough apart that a shade 10 off one is still nearest it, with room
+    // for what the shading leaves in the measured face.
+    for (const int kind : {1, 3})
+        for (const BallKind a : SetOf(kind))
+            for (const BallKind b : SetOf(kind)) {
+                if (a == b || (PoolNumber(a) != 0 && PoolNumber(a) % 8 == PoolNumber(b) % 8)) continue;
+                EXPECT_GT(DeltaE(ToLab(ReferenceColour(a)), ToLab(ReferenceColour(b))), 25.0) << int(a) << " " << int(b);
+            }
+    // A pool colour on the snooker table is none of its balls, and no table means no kinds.
+    EXPECT_EQ(ClassifyFace(ReferenceColour(BallKind::Pool4), false, 1), BallKind::Unknown);
+    EXPECT_EQ(ClassifyFace(ReferenceColour(BallKind::Red), false, 0), BallKind::Unknown);
+    // The map's stripes are told from solids on the flat balls too.
+    Scene scene = Empty(3);
+    scene.balls = {{300, 200, standin::kWhiteBallColour}, {360, 200, ReferenceColour(BallKind::Pool3)},
+                   {420, 200, ReferenceColour(BallKind::Pool3), true}};
+    EXPECT_EQ(KindsOf(scene, 100), (std::vector<BallKind>{BallKind::Cue, BallKind::Pool3, BallKind::Pool11}));
 }
 
 }  // namespace
