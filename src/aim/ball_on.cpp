@@ -72,27 +72,25 @@ bool AnyOf(const KindCounts& c, int first, int last) {
     return false;
 }
 
+int ObjectBallsOn(const std::vector<MappedBall>& balls) {
+    return int(std::count_if(balls.begin(), balls.end(), [](const MappedBall& b) { return b.kind != BallKind::Cue; }));
+}
+
 // The rack tells the game: the balls 1 to 9 and no other object ball is 9-ball, fifteen object balls
-// 8-ball. The same rack seen again (a break that potted nothing) is no new rack, so a group said stays.
-// With the game still unknown, a stripe other than the 9 can only be 8-ball.
-void ReadRack(BallOnRecord& r, const std::vector<MappedBall>& balls) {
+// 8-ball. Only a table QJX has just started watching or one the balls have come back to can be a rack:
+// the same rack seen again (a break that potted nothing) keeps a group said, and an 8-ball table that
+// happens to hold just the balls 1 to 9 (every stripe but the 9 potted) is no 9-ball rack. With the game
+// still unknown, a stripe other than the 9 can only be 8-ball.
+void ReadRack(BallOnRecord& r, const std::vector<MappedBall>& balls, bool mayBeARack) {
     const KindCounts c = Count(balls);
-    const int objects = int(std::count_if(balls.begin(), balls.end(), [](const MappedBall& b) {
-        return b.kind != BallKind::Cue;
-    }));
+    const int objects = ObjectBallsOn(balls);
     bool nine = objects == 9;
     for (int number = 1; number <= 9; ++number) nine = nine && CountOf(c, PoolBall(number)) == 1;
-    const bool full = objects >= 15;
-    if (nine || full) {
-        const PoolGame rack = nine ? PoolGame::NineBall : PoolGame::EightBall;
-        if (r.rackShown != rack) {
-            r.game = rack;
-            r.group = PoolGroup::None;
-        }
-        r.rackShown = rack;
+    if (mayBeARack && (nine || objects >= 15)) {
+        r.game = nine ? PoolGame::NineBall : PoolGame::EightBall;
+        r.group = PoolGroup::None;
         return;
     }
-    r.rackShown = PoolGame::Unknown;
     if (r.game == PoolGame::Unknown && AnyOf(c, 10, 15)) r.game = PoolGame::EightBall;
 }
 
@@ -108,7 +106,7 @@ void SeeTableAtRest(BallOnRecord& r, bool snooker, const std::vector<MappedBall>
         r.restSeen = true;
         r.snooker = snooker;
         r.table = balls;
-        if (!snooker) ReadRack(r, balls);
+        if (!snooker) ReadRack(r, balls, true);
         return;
     }
     const bool shot = !NoneGoneOrMoved(r.table, balls);
@@ -128,8 +126,9 @@ void SeeTableAtRest(BallOnRecord& r, bool snooker, const std::vector<MappedBall>
             r.last = cue ? LastShot::CueBall : ObjectBalls(gone) > 0 ? LastShot::Colours : LastShot::NothingPotted;
         }
     }
+    const bool ballsCameBack = ObjectBallsOn(balls) > ObjectBallsOn(r.table);
     r.table = balls;
-    if (!snooker) ReadRack(r, balls);
+    if (!snooker) ReadRack(r, balls, ballsCameBack);
 }
 
 BallOn CurrentBallOn(const BallOnRecord& r) {

@@ -48,8 +48,6 @@ struct BallOnRecord {
     // Pool: the game, told by the rack or a click and kept until the next rack; the group the player said.
     PoolGame game = PoolGame::Unknown;
     PoolGroup group = PoolGroup::None;
-    // The rack the last rest showed, if it showed one: the same rack seen again is no new one.
-    PoolGame rackShown = PoolGame::Unknown;
     LastShot last = LastShot::NotSeen;
 };
 
