@@ -72,7 +72,7 @@ bool AnyOf(const KindCounts& c, int first, int last) {
     return false;
 }
 
-int ObjectBallsOn(const std::vector<MappedBall>& balls) {
+int BallsBesideTheCue(const std::vector<MappedBall>& balls) {
     return int(std::count_if(balls.begin(), balls.end(), [](const MappedBall& b) { return b.kind != BallKind::Cue; }));
 }
 
@@ -83,7 +83,7 @@ int ObjectBallsOn(const std::vector<MappedBall>& balls) {
 // still unknown, a stripe other than the 9 can only be 8-ball.
 void ReadRack(BallOnRecord& r, const std::vector<MappedBall>& balls, bool mayBeARack) {
     const KindCounts c = Count(balls);
-    const int objects = ObjectBallsOn(balls);
+    const int objects = BallsBesideTheCue(balls);
     bool nine = objects == 9;
     for (int number = 1; number <= 9; ++number) nine = nine && CountOf(c, PoolBall(number)) == 1;
     if (mayBeARack && (nine || objects >= 15)) {
@@ -126,7 +126,7 @@ void SeeTableAtRest(BallOnRecord& r, bool snooker, const std::vector<MappedBall>
             r.last = cue ? LastShot::CueBall : ObjectBalls(gone) > 0 ? LastShot::Colours : LastShot::NothingPotted;
         }
     }
-    const bool ballsCameBack = ObjectBallsOn(balls) > ObjectBallsOn(r.table);
+    const bool ballsCameBack = BallsBesideTheCue(balls) > BallsBesideTheCue(r.table);
     r.table = balls;
     if (!snooker) ReadRack(r, balls, ballsCameBack);
 }
