@@ -168,7 +168,7 @@ std::optional<double> DiscChange(const Image& rest, Point restOrigin, const Imag
 }
 
 void PreviewTick(AimState& s, Platform& p, LivePreview& lp) {
-    if (!p.options.ShotPreview() || !AimableKind(s.TableKind)) {
+    if (!WatchesTable(p) || !AimableKind(s.TableKind)) {
         Hide(p, lp);
         Forget(lp);
         return;
@@ -209,7 +209,7 @@ void PreviewTick(AimState& s, Platform& p, LivePreview& lp) {
 }
 
 void PreviewAfterTracking(AimState& s, Platform& p, LivePreview& lp, bool trackerRunning) {
-    if (trackerRunning && AimableKind(s.TableKind) && p.options.ShotPreview()) return;
+    if (trackerRunning && AimableKind(s.TableKind) && WatchesTable(p)) return;
     Hide(p, lp);
     Forget(lp);
 }
@@ -218,11 +218,17 @@ void PreviewCursorMoved(AimState& s, Platform& p, LivePreview& lp, Point screenC
     Redraw(s, p, lp, screenCursor);
 }
 
-const BallMap* RestingMap(const AimState& s, const Platform& p) {
+bool WatchesTable(const Platform& p) { return p.options.ShotPreview() || p.options.BallOnRules(); }
+
+const BallMap* WatchedMap(const AimState& s, const Platform& p) {
     const LivePreview* lp = p.preview;
-    if (!lp || !lp->atRest || !p.options.ShotPreview() || lp->kind != s.TableKind) return nullptr;
+    if (!lp || !lp->atRest || !WatchesTable(p) || lp->kind != s.TableKind) return nullptr;
     if (lp->copyRect.left != s.GameLeft || lp->copyRect.top != s.GameTop) return nullptr;
     return &lp->map;
+}
+
+const BallMap* RestingMap(const AimState& s, const Platform& p) {
+    return p.options.ShotPreview() ? WatchedMap(s, p) : nullptr;
 }
 
 }  // namespace qjx
