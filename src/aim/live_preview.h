@@ -48,8 +48,8 @@ struct LivePreview {
 inline constexpr int kDiscCheckTicks = 4;
 inline constexpr int kWholeTableCheckTicks = 20;
 
-// The tracker's half-second tick, after its own work: watches the table and redraws the preview for the
-// cursor the tick read (state.CursorPos).
+// The tracker's half-second tick, after its own work: watches the table (while WatchesTable) and redraws the
+// preview, when it is ticked, for the cursor the tick read (state.CursorPos).
 void PreviewTick(AimState& state, Platform& platform, LivePreview& preview);
 
 // The tracking tick has run: with no table to aim at (none, covered, minimised, unknown) the preview goes.
@@ -60,6 +60,13 @@ void PreviewCursorMoved(AimState& state, Platform& platform, LivePreview& previe
 
 // The map of the table at rest when the preview is ticked and has one; null otherwise.
 const BallMap* RestingMap(const AimState& state, const Platform& platform);
+
+// The table is watched: for the preview, or for the ball on by the rules ("按规则选球"), which needs the
+// same rests and shots without drawing anything.
+bool WatchesTable(const Platform& platform);
+
+// The map of the table at rest while it is watched for either, and one is there; null otherwise.
+const BallMap* WatchedMap(const AimState& state, const Platform& platform);
 
 // The two maps show the same balls, each within a pixel and a half of where the other has it.
 bool SameBalls(const BallMap& a, const BallMap& b);

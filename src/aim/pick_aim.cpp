@@ -4,6 +4,8 @@
 
 #include "aim/aim_solver.h"
 #include "aim/ball_locator.h"
+#include "aim/ball_on.h"
+#include "aim/live_preview.h"
 #include "aim/pick_view.h"
 #include "aim/table_aim.h"
 #include "core/numeric.h"
@@ -21,13 +23,40 @@ Point Rounded(Vec2 v) { return {std::int32_t(RoundHalfEven(v.x)), std::int32_t(R
 
 }  // namespace
 
-PickRules PickRulesFor(const AimState& state, const Platform&, const BallMap&) {
+bool IsOn(const BallOn& on, PickGame game, BallKind kind) {
+    if (kind == BallKind::Cue) return false;
+    if (kind == BallKind::Unknown) return true;  // a ball QJX cannot name counts as any ball
+    const int number = PoolNumber(kind);
+    switch (on.what) {
+        case BallOn::What::Red: return kind == BallKind::Red;
+        case BallOn::What::Colour: return IsSnookerColour(kind);
+        case BallOn::What::Ball: return kind == on.ball;
+        case BallOn::What::Solids: return number >= 1 && number <= 7;
+        case BallOn::What::Stripes: return number >= 9;
+        case BallOn::What::Eight: return kind == BallKind::Pool8;
+        case BallOn::What::Any: return !(game == PickGame::EightBall && kind == BallKind::Pool8);
+    }
+    return true;
+}
+
+PickRules PickRulesFor(const AimState& s, const Platform& p, const BallMap& map) {
+    const bool snooker = s.TableKind == SnookerNormal || s.TableKind == SnookerEnlarged;
+    // The line's record as it stands; one that has not seen this game's table yet sees this map now.
+    BallOnRecord now = p.ballOn ? *p.ballOn : BallOnRecord{};
+    if (!now.restSeen || now.snooker != snooker) SeeTableAtRest(now, snooker, map.balls);
     PickRules rules;
-    rules.game = state.TableKind == SnookerNormal || state.TableKind == SnookerEnlarged ? PickGame::Snooker
-                                                                                        : PickGame::EightBall;
-    rules.on = [](BallKind k) { return k != BallKind::Cue; };
-    rules.next = [](int, const std::vector<MappedBall>&) -> BallsOn {
-        return [](BallKind k) { return k != BallKind::Cue; };
+    rules.game = snooker                            ? PickGame::Snooker
+                 : now.game == PoolGame::NineBall ? PickGame::NineBall
+                                                  : PickGame::EightBall;
+    const PickGame game = rules.game;
+    const BallOn on = CurrentBallOn(now);
+    rules.on = [on, game](BallKind k) { return IsOn(on, game, k); };
+    // After a pot the rules see the table come to rest without the ball: what they then name is on next.
+    rules.next = [now, snooker, game](int, const std::vector<MappedBall>& after) -> BallsOn {
+        BallOnRecord then = now;
+        SeeTableAtRest(then, snooker, after);
+        const BallOn next = CurrentBallOn(then);
+        return [next, game](BallKind k) { return IsOn(next, game, k); };
     };
     return rules;
 }
@@ -41,6 +70,10 @@ PickStart StartPick(AimState& s, Platform& p, Point& ball, const BallMap* known)
     if (automatic && pick.onCue && pick.order.made && OnCueBall(pick.order.map, ball.x, ball.y, r))
         return PickStart::Nothing;
 
+    // The table as the live watch saw it at rest, or as the automatic mode's whole-table aim has just
+    // mapped it: no copy of its own.
+    if (!known) known = WatchedMap(s, p);
+    if (!known && aim.mapFresh) known = &aim.map;
     CushionLines cushions;
     BallMap map;
     if (known) {
@@ -57,6 +90,7 @@ PickStart StartPick(AimState& s, Platform& p, Point& ball, const BallMap* known)
         return PickStart::NotPick;
     }
     pick.onCue = true;
+    aim.mapFresh = false;
     LearnSpots(pick.spots, map);
     TableGeometry table;
     table.radius = r;
@@ -95,6 +129,9 @@ void PickShown(const AimState& s, Platform& p) {
 bool PickTick(AimState& s, Platform& p, Point cursor) {
     if (!p.pick) return false;
     PickAim& pick = *p.pick;
+    // Every rest the live watch sees may be a full rack, which shows where the colours are spotted.
+    if (p.options.BallOnRules())
+        if (const BallMap* watched = WatchedMap(s, p)) LearnSpots(pick.spots, *watched);
     TableAim* aim = p.tableAim;
     if (!p.options.BallOnRules() || !aim || !aim->picked || !aim->kept) {
         pick.onCue = false;

@@ -5,6 +5,7 @@
 // the first again. The shot goes into the whole-table aim's record and is shown, kept and cleared as its
 // advice is.
 #include "aim/ball_map.h"
+#include "aim/ball_on.h"
 #include "aim/shot_pick.h"
 #include "core/aim_state.h"
 #include "platform/ports.h"
@@ -41,7 +42,10 @@ bool PickTick(AimState& state, Platform& platform, Point cursor);
 // A pick is shown and the cursor (screen pixels) is on its cue ball: a right release there steps it.
 bool OnShownPickCueBall(const AimState& state, const Platform& platform, Point cursor);
 
-// The rules as the ball-on line has them, for the map `map` of the state's table.
+// Whether a ball of `kind` is on when the rules name `on`.
+bool IsOn(const BallOn& on, PickGame game, BallKind kind);
+
+// The rules as the ball-on line has them (platform.ballOn), for the map `map` of the state's table.
 PickRules PickRulesFor(const AimState& state, const Platform& platform, const BallMap& map);
 
 }  // namespace qjx

@@ -171,6 +171,9 @@ public:
     // The notice line under the status line: `text` begins with "提示：" or is empty (line hidden);
     // `tooltip` says what to do.
     virtual void SetNotice(const std::wstring& /*text*/, const std::wstring& /*tooltip*/) {}
+    // The ball-on line of the main page: `text` begins with "目标：" or is empty (line hidden); `tooltip`
+    // says what the last shot seen potted.
+    virtual void SetBallOn(const std::wstring& /*text*/, const std::wstring& /*tooltip*/) {}
     // Restores and shows the main window, makes it topmost, shows the non-green cloth warning and
     // waits for it to be closed, then makes the main window not topmost again.
     virtual void ShowGreenWarning() = 0;

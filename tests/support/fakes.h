@@ -207,6 +207,11 @@ public:
         noticeTooltip = tooltip;
         ++noticeChanges;
     }
+    std::wstring ballOn, ballOnTooltip;
+    void SetBallOn(const std::wstring& text, const std::wstring& tooltip) override {
+        ballOn = text;
+        ballOnTooltip = tooltip;
+    }
     void SetStatus(const std::wstring& t) override { status = t; }
     void SetTrackerEnabled(bool on) override { trackerEnabled = on; }
     void SetMainVisible(bool v) override { mainVisible = v; }
