@@ -3,6 +3,7 @@
 // the box unticked leaving a trigger on the cue ball as it was.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,90 @@ TEST_F(PickAimTest, ATableThatChangedMakesTheOrderAnew) {
     EXPECT_EQ(pick.order.shown, 0);
     EXPECT_EQ(pick.order.pick.order.size(), 1u);
     EXPECT_EQ(Label(t).rfind(L"1/1 ", 0), 0u);
+}
+
+// ---- the rules the pick asks ----------------------------------------------------------------------
+
+BallMap Kinds(std::initializer_list<BallKind> kinds) {
+    BallMap map;
+    map.taken = true;
+    double x = 100;
+    for (const BallKind k : kinds) {
+        MappedBall b{x += 40, 200, 10, k == BallKind::Cue ? 1.0 : 0.0};
+        b.kind = k;
+        if (k == BallKind::Cue) map.cueBall = int(map.balls.size());
+        map.balls.push_back(b);
+    }
+    return map;
+}
+
+// The table after the map's ball `potted` has dropped, the cue ball moved on.
+std::vector<MappedBall> After(const BallMap& map, int potted) {
+    std::vector<MappedBall> after;
+    for (std::size_t i = 0; i < map.balls.size(); ++i)
+        if (int(i) != potted) after.push_back(map.balls[i]);
+    for (MappedBall& b : after)
+        if (b.kind == BallKind::Cue) b.y += 100;
+    return after;
+}
+
+TEST(PickRulesFor, TheLinesBallOnNowAndWhatTheRulesNameAfterAPot) {
+    AimState s;
+    s.TableKind = SnookerEnlarged;
+    fake::World w;
+    BallOnRecord record;
+    w.platform.ballOn = &record;
+    const BallMap map = Kinds({BallKind::Cue, BallKind::Red, BallKind::Red, BallKind::Yellow, BallKind::Black});
+    SeeTableAtRest(record, true, map.balls);
+    const PickRules rules = PickRulesFor(s, w.platform, map);
+    EXPECT_EQ(rules.game, PickGame::Snooker);
+    EXPECT_TRUE(rules.on(BallKind::Red));
+    EXPECT_FALSE(rules.on(BallKind::Yellow));
+    EXPECT_FALSE(rules.on(BallKind::Cue));
+    // A red potted: a colour next, any of them.
+    const BallsOn afterRed = rules.next(1, After(map, 1));
+    EXPECT_TRUE(afterRed(BallKind::Yellow));
+    EXPECT_TRUE(afterRed(BallKind::Black));
+    EXPECT_FALSE(afterRed(BallKind::Red));
+
+    // The line says a colour is on (a red went down alone): the colours now, a red after one of them.
+    record.colourOn = true;
+    const PickRules colour = PickRulesFor(s, w.platform, map);
+    EXPECT_TRUE(colour.on(BallKind::Black));
+    EXPECT_FALSE(colour.on(BallKind::Red));
+    const BallsOn afterBlack = colour.next(4, After(map, 4));
+    EXPECT_TRUE(afterBlack(BallKind::Red));
+    EXPECT_FALSE(afterBlack(BallKind::Yellow));
+
+    // The last red, then the colours in order.
+    const BallMap endgame = Kinds({BallKind::Cue, BallKind::Yellow, BallKind::Green, BallKind::Black});
+    BallOnRecord fresh;
+    w.platform.ballOn = &fresh;
+    const PickRules last = PickRulesFor(s, w.platform, endgame);
+    EXPECT_TRUE(last.on(BallKind::Yellow));
+    EXPECT_FALSE(last.on(BallKind::Green));
+    EXPECT_TRUE(last.next(1, After(endgame, 1))(BallKind::Green));
+}
+
+TEST(PickRulesFor, NineBallTheLowestNowAndAfterThePotAndAnUnknownBallCountsAsAny) {
+    AimState s;
+    s.TableKind = PoolEnlarged;
+    fake::World w;
+    const BallMap rack = Kinds({BallKind::Cue, BallKind::Pool1, BallKind::Pool2, BallKind::Pool3, BallKind::Pool4,
+                                BallKind::Pool5, BallKind::Pool6, BallKind::Pool7, BallKind::Pool8, BallKind::Pool9});
+    const PickRules rules = PickRulesFor(s, w.platform, rack);  // no record: the rack tells the game
+    EXPECT_EQ(rules.game, PickGame::NineBall);
+    EXPECT_TRUE(rules.on(BallKind::Pool1));
+    EXPECT_FALSE(rules.on(BallKind::Pool9));
+    EXPECT_TRUE(rules.on(BallKind::Unknown));
+    const BallsOn next = rules.next(1, After(rack, 1));
+    EXPECT_TRUE(next(BallKind::Pool2));
+    EXPECT_FALSE(next(BallKind::Pool3));
+    // 8-ball before the group is said: any ball but the 8.
+    EXPECT_TRUE(IsOn(BallOn{BallOn::What::Any}, PickGame::EightBall, BallKind::Pool12));
+    EXPECT_FALSE(IsOn(BallOn{BallOn::What::Any}, PickGame::EightBall, BallKind::Pool8));
+    EXPECT_TRUE(IsOn(BallOn{BallOn::What::Stripes}, PickGame::EightBall, BallKind::Pool9));
+    EXPECT_FALSE(IsOn(BallOn{BallOn::What::Solids}, PickGame::EightBall, BallKind::Pool9));
 }
 
 // Unticked, a trigger on the cue ball does what it did: drawing for drawing, cursor move for cursor move.
