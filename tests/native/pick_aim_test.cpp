@@ -3,12 +3,14 @@
 // the box unticked leaving a trigger on the cue ball as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "aim/aim_solver.h"
 #include "aim/pick_aim.h"
+#include "aim/pick_view.h"
 #include "input/hotkeys.h"
 #include "input/mouse_trigger.h"
 #include "standin_table.h"
@@ -138,6 +140,24 @@ TEST_F(PickAimTest, ATableThatChangedMakesTheOrderAnew) {
     EXPECT_EQ(pick.order.shown, 0);
     EXPECT_EQ(pick.order.pick.order.size(), 1u);
     EXPECT_EQ(Label(t).rfind(L"1/1 ", 0), 0u);
+}
+
+// Snooker, reds on: the one red frozen on the top cushion pots nowhere, straight or off the cushions; the
+// yellow is not on. The pick is the way out to the red.
+TEST(PickAimWayOut, NoBallOnWithARouteShowsTheWayOutToOneAndTheNotice) {
+    StandinTable t{"--kind 2 --ball 190,300 --ball 250,88,0x1E1EC8 --ball 222,200,0x28D2F0"};
+    PickAim pick;
+    t.w.platform.pick = &pick;
+    t.w.options.ballOnRules = true;
+    t.RestOn(190, 300);
+    ASSERT_TRUE(t.table.picked);
+    EXPECT_TRUE(pick.order.pick.order.empty());
+    ASSERT_EQ(t.table.advice.route.kind, RouteKind::WayOut);
+    EXPECT_EQ(Texts(t.w.overlay.drawings), std::vector<std::wstring>{L"解球"});
+    EXPECT_EQ(t.w.shell.notice, L"提示：没有进球路线");
+    // The yellow, not on, has its grey cross.
+    const auto& d = t.w.overlay.drawings;
+    EXPECT_EQ(std::count_if(d.begin(), d.end(), [](const Drawing& e) { return e.colour == kPickNotOnGrey; }), 2);
 }
 
 // ---- the rules the pick asks ----------------------------------------------------------------------
