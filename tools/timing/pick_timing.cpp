@@ -1,7 +1,7 @@
 // pick_timing: how long a pick takes on a real window, from the trigger on the cue ball to the pick drawn
 // on the overlay and shown.
 //
-// It shows the stand-in's enlarged snooker table in this process with the cue ball and 21 balls, lets the
+// It shows the stand-in's enlarged snooker table in this process with the cue ball and 21 balls, reds on, lets the
 // tracking tick recognise it with the real desktop, and with "按规则选球" ticked times N right releases on
 // the cue ball (one copy of the table, the ball map, the pick, the drawing on a real overlay and its show):
 // each with the order made anew, as after a shot, and each stepping on through an order already made.
@@ -65,15 +65,15 @@ std::wstring DefaultTemplateFolder() {
     return folder + L"\\resources\\";
 }
 
-// The cue ball, fifteen reds in three loose rows and the six colours on their spots.
+// The cue ball, fifteen reds about the table and the six colours, drawn as game sprites: five reds have a
+// route.
 std::string Scene() {
-    std::string scene = "--kind 2 --at 0,0 --ball 300,380";
-    for (int row = 0; row < 3; ++row)
-        for (int k = 0; k < 5; ++k)
-            scene += " --ball " + std::to_string(600 + 60 * k + 15 * row) + "," + std::to_string(200 + 100 * row) +
-                     ",0x1E1EC8";
-    for (const char* colour : {"250,330,0x28D2F0", "250,210,0x3C8214", "250,270,0x1E4B82", "513,300,0xC8461E",
-                               "560,120,0xAA8CF5", "920,300,0x141414"})
+    std::string scene = "--kind 2 --at 0,0 --sprite --ball 724,300";
+    for (const char* red : {"513,150", "324,420", "204,160", "600,400", "650,460", "860,420", "900,150", "560,480",
+                            "380,500", "150,470", "300,330", "480,380", "650,200", "880,480", "700,120"})
+        scene += std::string(" --ball ") + red + ",0x1E1EC8";
+    for (const char* colour : {"774,330,0x28D2F0", "774,210,0x3C8214", "774,270,0x1E4B82", "424,280,0xC8461E",
+                               "224,250,0xAA8CF5", "124,300,0x141414"})
         scene += std::string(" --ball ") + colour;
     return scene;
 }
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         std::printf("tracking saw kind %d\n", state.TableKind);
         return 1;
     }
-    cursor.at = {state.GameLeft + 301, state.GameTop + 379};
+    cursor.at = {state.GameLeft + 725, state.GameTop + 301};
 
     std::vector<double> anew, stepped;
     int missed = 0;
