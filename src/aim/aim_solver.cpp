@@ -7,6 +7,7 @@
 #include "aim/ball_locator.h"
 #include "aim/live_preview.h"
 #include "aim/locator_radius.h"
+#include "aim/pick_aim.h"
 #include "aim/solver_contact.h"
 #include "aim/table_aim.h"
 #include "core/numeric.h"
@@ -103,6 +104,23 @@ void ComputeAimAt(AimState& state, Platform& platform, Point cursor) {
 
     Point windowBall{std::int32_t(std::int64_t(ball.x) - state.GameLeft),
                      std::int32_t(std::int64_t(ball.y) - state.GameTop)};
+
+    // On the cue ball with the rules' box ticked: the pick, whose shot the whole-table aim's record holds.
+    switch (StartPick(state, platform, windowBall, resting)) {
+        case PickStart::NotPick: break;
+        case PickStart::Nothing: return;
+        case PickStart::Picked: {
+            ball = {std::int32_t(std::int64_t(windowBall.x) + state.GameLeft),
+                    std::int32_t(std::int64_t(windowBall.y) + state.GameTop)};
+            platform.overlay.Clear();
+            TakeBall(state, windowBall);
+            for (int i = 0; i < kTargets; ++i) SolveTarget(state, i, ball);
+            state.PocketIndex = kTargets;
+            ShowTableAim(state, platform, *platform.tableAim);
+            PickShown(state, platform);
+            return;
+        }
+    }
 
     // Each new aim starts without the last one's advice; with the whole-table choice it takes a new map,
     // whose centre of the ball under the cursor becomes the aim's.

@@ -5,6 +5,7 @@
 
 #include "aim/aim_colours.h"
 #include "aim/aim_solver.h"
+#include "aim/pick_aim.h"
 #include "aim/table_aim.h"
 #include "core/numeric.h"
 
@@ -121,6 +122,9 @@ void TrackerTick(AimState& s, Platform& p) {
     const float bottom = static_cast<float>(s.PocketY[5]) + r;
     const float fx = static_cast<float>(cx), fy = static_cast<float>(cy);
     if (!(fx > left && fx < right && fy > top && fy < bottom)) return;
+
+    // The cursor on the cue ball of a pick: a new trigger, or the pick kept as it is.
+    if (PickTick(s, p, cursor)) return;
 
     if (p.options.Trigger() == TriggerMode::Automatic && s.AimShown == 0) {
         ComputeAimAt(s, p, cursor);

@@ -19,18 +19,6 @@ float F(double v) { return static_cast<float>(v); }
 
 Vec2 Centre(const MappedBall& b) { return {b.x, b.y}; }
 
-// The table's span: no straight path on it is longer.
-double Span(const TableGeometry& table) {
-    double left = table.pockets[1].x, right = left, top = table.pockets[1].y, bottom = top;
-    for (int p = 2; p <= 6; ++p) {
-        left = std::min(left, table.pockets[p].x);
-        right = std::max(right, table.pockets[p].x);
-        top = std::min(top, table.pockets[p].y);
-        bottom = std::max(bottom, table.pockets[p].y);
-    }
-    return std::hypot(right - left, bottom - top) + 4.0 * table.radius;
-}
-
 // A ball drops by the pot rule only: a path that meets a jaw stops there.
 bool Drops(const PathEvent& e) { return e.kind == PathEvent::Kind::Pocket; }
 
@@ -117,7 +105,7 @@ ShotPreview PreviewShot(const TableGeometry& table, const BallMap& map, Vec2 aim
     const Vec2 cue = Centre(map.balls[std::size_t(map.cueBall)]);
     if (!OnCloth(table, aimAt) || Length(aimAt - cue) <= table.radius) return preview;
     preview.shown = true;
-    const double span = Span(table);
+    const double span = TableSpan(table);
 
     Obstacles others;
     for (std::size_t i = 0; i < map.balls.size(); ++i)

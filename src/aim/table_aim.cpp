@@ -124,9 +124,16 @@ void DrawChosen(const AimState& s, Overlay& overlay, const TableAim& aim) {
         advised = n == a.chosen;
         overlay.Line(F(a.cue.x), F(a.cue.y), F(contact.x), F(contact.y), kAimWhite);
     }
-    if (advised && a.stunPath) DottedLine(overlay, contact, a.stunEnd, kAimWhite);
+    // A pick draws the stun path up to where it leaves the cue ball, with its marks.
+    if (advised && a.stunPath && !(aim.picked && aim.pickPlaced)) DottedLine(overlay, contact, a.stunEnd, kAimWhite);
     if (advised && a.stunPath && a.stunPocket != 0) label += std::wstring(L" ") + kCueBallDrops;
+    if (aim.picked) label = aim.pickPrefix + label;
     overlay.Text(F(contact.x + r + 3.0), F(contact.y - 7.0), label, kAimWhite);
+}
+
+void DrawPickMarks(Overlay& overlay, const TableAim& aim) {
+    if (!aim.picked) return;
+    for (const OverlayShape& m : aim.pickMarks) overlay.Line(m.a, m.b, m.c, m.d, m.colour);
 }
 
 // The whole advised aim: the object ball, the open pockets' contact points (or the route's), the chained
@@ -147,6 +154,7 @@ void DrawAdvised(const AimState& s, Overlay& overlay, const TableAim& aim, bool 
     }
     overlay.Circle(s.GhostX[0], s.GhostY[0], r, kAimYellow);
     DrawChosen(s, overlay, aim);
+    DrawPickMarks(overlay, aim);
 }
 
 // The mapped ball the cursor is on: of those within two radii of the locator's centre `ball` (the ball
@@ -192,7 +200,8 @@ Rect PlayArea(const AimState& s, double radius) {
 }
 
 TableAim* TableAimInUse(const Platform& platform) {
-    return platform.tableAim && platform.options.WholeTable() ? platform.tableAim : nullptr;
+    return platform.tableAim && (platform.options.WholeTable() || platform.tableAim->picked) ? platform.tableAim
+                                                                                            : nullptr;
 }
 
 bool TableAimShown(const AimState& state, const Platform& platform) {
@@ -221,6 +230,19 @@ bool CopyAndMap(const AimState& s, Platform& p, TableAim& aim, const Image& bare
 }
 
 }  // namespace
+
+bool MapTable(AimState& s, Platform& p, TableAim& aim, CushionLines& cushions) {
+    const double r = s.BallRadius;
+    const std::shared_ptr<const Image> bare = BareTable(s, p.surfaces);
+    if (!bare || bare->width <= 0 || bare->height <= 0) return false;
+    // The shot preview's map of the resting table is the table as it is: no copy needed.
+    if (const BallMap* resting = RestingMap(s, p))
+        aim.map = *resting;
+    else if (!CopyAndMap(s, p, aim, *bare, r))
+        return false;
+    cushions = MeasureCushions(*bare, PocketsRect(s), r);
+    return true;
+}
 
 MapLocate LocateOnTableMap(AimState& s, Platform& p, TableAim& aim, Point cursor, Point& ball) {
     aim.mapFresh = false;
@@ -333,6 +355,13 @@ void ShowTableAim(AimState& s, Platform& p, TableAim& aim) {
 
 void ReAimTable(AimState& s, Platform& p, TableAim& aim, std::int32_t cx, std::int32_t cy) {
     aim.shown = true;  // also the return to a cleared advised aim
+    if (aim.picked) {
+        // The pick's shot stays chosen: its marks are for it.
+        if (!aim.noShot && p.options.PlaceCursor())
+            if (const auto point = ChosenContact(s, aim)) PlaceOnContact(s, p.cursor, *point);
+        RedrawTableAim(s, p, aim);
+        return;
+    }
     if (!aim.noShot) {
         // The points drawn: the chained target, the open pockets', the route's contact point and first
         // bounce. Nearest wins; a tie keeps the earlier one.
@@ -386,8 +415,16 @@ std::optional<Point> RouteBounce(const TableAim& aim) {
     return Point{aim.BounceX, aim.BounceY};
 }
 
+void RedrawTableAim(AimState& s, Platform& p, TableAim& aim) {
+    aim.shown = true;
+    TellNoShot(p, aim);
+    if (p.options.DrawGuides()) DrawAdvised(s, p.overlay, aim, true);
+    s.AimShown = kTrue;
+}
+
 void RedrawTableAimForKey(AimState& s, Platform& p, const TableAim& aim) {
     DrawChosen(s, p.overlay, aim);
+    DrawPickMarks(p.overlay, aim);
     if (const auto point = ChosenContact(s, aim)) PlaceOnContact(s, p.cursor, *point);
 }
 
@@ -397,6 +434,10 @@ void HideTableAim(Platform& p, TableAim& aim) {
 }
 
 void ForgetTableAim(Platform& p, TableAim& aim) {
+    aim.picked = false;
+    aim.pickPrefix.clear();
+    aim.pickPlaced = false;
+    aim.pickMarks.clear();
     aim.kept = false;
     aim.shown = false;
     aim.noShot = false;

@@ -6,6 +6,8 @@
 // across its clears until the next new aim, so a return to the ball shows it again.
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "aim/ball_map.h"
 #include "aim/shot_advice.h"
@@ -37,6 +39,12 @@ struct TableAim {
     // The last aim found the cursor on the map's cue ball in the automatic mode: while the cursor rests
     // there, each tick's aim reuses the map instead of copying the table again.
     bool restingOnCue = false;
+    // The advice shown or kept is the pick's (aim/pick_aim.h), whichever check boxes are ticked: its label
+    // led by its place in the order, its own marks drawn over it, and a re-aim keeps its shot.
+    bool picked = false;
+    std::wstring pickPrefix;               // "1/4 "
+    bool pickPlaced = false;               // the marks draw the stun path, up to where the cue ball is left
+    std::vector<OverlayShape> pickMarks;   // window-relative
     Image copy;          // the last copy of the table, kept to reuse its memory
     int tableCopies = 0; // how many copies of the table the aims have taken
     // `map` was taken for the aim now starting (the automatic mode found its ball on it): the aim uses it
@@ -49,7 +57,12 @@ struct TableAim {
 Rect PocketsRect(const AimState& state);
 Rect PlayArea(const AimState& state, double radius);
 
-// The record when the option is ticked and the application keeps one; null otherwise.
+// The table mapped as an aim maps it: the shot preview's map of the resting table, else one copy of the
+// screen; `cushions` measured on the bare table. False, the map left as it was, when there is no picture
+// of the bare table; false with no map when no copy could be had.
+bool MapTable(AimState& state, Platform& platform, TableAim& aim, CushionLines& cushions);
+
+// The record when the option is ticked (or a pick is in it) and the application keeps one; null otherwise.
 TableAim* TableAimInUse(const Platform& platform);
 
 // True while the shown aim carries whole-table advice that its redraws must draw again.
@@ -107,6 +120,9 @@ std::optional<Point> ChosenShotContact(const AimState& state, const TableAim& ai
 // The cue ball's first bounce of the kick or way out off the cushions that the kept advice shows, if it
 // shows one: the cursor near it keeps the aim as near the ball does.
 std::optional<Point> RouteBounce(const TableAim& aim);
+
+// The advised aim drawn again as it stands, the cursor left where it is.
+void RedrawTableAim(AimState& state, Platform& platform, TableAim& aim);
 
 // A key found the advised aim shown, or F4 has just cleared it: its chosen path drawn again, whatever the
 // check boxes say, and the cursor put back on the chosen point plus the offset.

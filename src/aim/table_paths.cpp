@@ -293,6 +293,17 @@ int MouthPocket(const TableGeometry& table, Vec2 at) {
     return best;
 }
 
+double TableSpan(const TableGeometry& table) {
+    double left = table.pockets[1].x, right = left, top = table.pockets[1].y, bottom = top;
+    for (int p = 2; p <= 6; ++p) {
+        left = std::min(left, table.pockets[p].x);
+        right = std::max(right, table.pockets[p].x);
+        top = std::min(top, table.pockets[p].y);
+        bottom = std::max(bottom, table.pockets[p].y);
+    }
+    return std::hypot(right - left, bottom - top) + 4.0 * table.radius;
+}
+
 bool OnCloth(const TableGeometry& table, Vec2 point) {
     const CushionLines& c = table.cushions;
     if (!c.measured) return true;

@@ -96,6 +96,10 @@ bool ClearPath(const TableGeometry& table, Vec2 from, Vec2 to, const std::vector
 // The pocket whose mouth a path crossing a cushion line at `at` passes through: the nearest one.
 int MouthPocket(const TableGeometry& table, Vec2 at);
 
+// The table's span: the diagonal of the pockets' rectangle and two ball diameters; no straight path on the
+// table is longer. A good reach for a path traced without cushion lines.
+double TableSpan(const TableGeometry& table);
+
 // True when `point` is where a ball's centre can be on the table: inside the cushion lines (or on them,
 // within kOnClothPixels). Always true without measured cushions.
 bool OnCloth(const TableGeometry& table, Vec2 point);

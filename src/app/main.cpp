@@ -10,6 +10,7 @@
 #include "aim/aim_tracker.h"
 #include "aim/ball_on_line.h"
 #include "aim/live_preview.h"
+#include "aim/pick_aim.h"
 #include "aim/table_aim.h"
 #include "input/hotkeys.h"
 #include "input/win32/foreground_watch.h"
@@ -49,6 +50,7 @@ public:
         LoadTemplates(instance_, IDR_TEMPLATE1, ModuleFolder(instance_), surfaces_);
         learning_.Load(surfaces_);  // learned pictures win over built-in and captured ones
         surfaces_.scaledTables = &scaledTables_;
+        platform_.pick = &pick_;
         MainWindow::Events events;
         events.trackingTick = [this] {
             const std::uint32_t game = state_.GameProcessId;
@@ -167,6 +169,7 @@ private:
     TableAim tableAim_;  // the ball map and advice the whole-table choice keeps with an aim
     LivePreview preview_;  // the shot preview's map of the resting table
     BallOnRecord ballOn_;  // the ball on by the rules, from the table's rests and shots
+    PickAim pick_;  // the pick's order, stepped by triggers on the cue ball, and the colours' spots
     ForegroundWatch foreground_;  // decides where F2..F9 belong when the keys are only for the game
     TableLearningHost learning_{LearnedTablesFolder()};
     // Pictures of a stretched game window's table: saved captures first, then what the learner has learned.

@@ -1,6 +1,7 @@
 #include "input/mouse_trigger.h"
 
 #include "aim/aim_solver.h"
+#include "aim/pick_aim.h"
 
 namespace qjx {
 
@@ -13,7 +14,9 @@ void OnMouseEvent(AimState& state, Platform& platform, int code, std::uint32_t m
     } catch (...) {
     }
     try {
-        if (platform.options.Trigger() == TriggerMode::RightButton && message == kRightButtonUp && state.AimShown == 0)
+        // A pick shown steps on with a right release on its cue ball.
+        if (platform.options.Trigger() == TriggerMode::RightButton && message == kRightButtonUp &&
+            (state.AimShown == 0 || OnShownPickCueBall(state, platform, platform.cursor.Position())))
             ComputeAim(state, platform);
     } catch (...) {
     }

@@ -209,6 +209,7 @@ class Notices;
 struct TableAim;
 struct LivePreview;
 struct BallOnRecord;
+struct PickAim;
 
 // Everything the core needs from outside, bundled so a handler takes one argument for it.
 struct Platform {
@@ -232,6 +233,8 @@ struct Platform {
     ScreenCapture* plainScreen = nullptr;
     // What the ball-on line knows of the table's shots (aim/ball_on.h); none where it is not shown.
     BallOnRecord* ballOn = nullptr;
+    // The pick's order and the colours' spots (aim/pick_aim.h); none where there is no pick.
+    PickAim* pick = nullptr;
 };
 
 }  // namespace qjx
