@@ -50,10 +50,11 @@ public:
         surfaces_.scaledTables = &scaledTables_;
         MainWindow::Events events;
         events.trackingTick = [this] {
-            const std::uint32_t game = state_.GameProcessId;
             TrackingTick(state_, platform_);
-            // A game found (or gone) while its window is already in front changes where the keys belong.
-            if (state_.GameProcessId != game) ScopeAimHotkeys(context_, main_.Handle());
+            // Where the keys belong is looked at every tick too: a game found (or gone) while its window is
+            // already in front changes it, and a foreground event that never came (Wine raises none; a
+            // system may drop one) costs at most one tick. Keys that stay where they are cost nothing.
+            ScopeAimHotkeys(context_, main_.Handle());
             learning_.AfterTrackingTick(state_, platform_, overlayFreeScreen_, screen_.ScreenBounds(), overlay_.Handle(),
                                         &overlay_);
             TellLearning(&notices_, learning_.Learning(), state_, surfaces_, main_.TrackerRunning());
