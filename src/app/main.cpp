@@ -24,6 +24,7 @@
 #include "core/notices.h"
 #include "platform/banded_capture.h"
 #include "platform/overlay_free_screen.h"
+#include "platform/told_cursor.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/overlay.h"
 #include "shell/win32/settings_store.h"
@@ -156,6 +157,8 @@ private:
     Win32ScreenCapture screen_;
     Win32MessagePump pump_;
     Win32Cursor cursor_;
+    // What QJX moves itself is followed at once too: the hook does not see SetCursorPos on Windows.
+    ToldCursor toldCursor_{cursor_, [](Point at) { NoteCursorMove(POINT{at.x, at.y}); }};
     OverlayWindow overlay_;
     SettingsStore store_{kSettingsKey};
     MainWindow main_{store_};
@@ -172,7 +175,7 @@ private:
     OverlayFreeDesktop overlayFreeDesktop_{desktop_, overlayFreeScreen_};
     // The preview watches the table beside the overlay: plain copies, in bands (Wine copies large blocks slowly).
     BandedCapture plainScreen_{screen_};
-    Platform platform_{overlayFreeDesktop_, overlayFreeScreen_, pump_,    cursor_,   overlay_,    main_,
+    Platform platform_{overlayFreeDesktop_, overlayFreeScreen_, pump_,    toldCursor_,   overlay_,    main_,
                        main_,               surfaces_,          &notices_, &tableAim_, &preview_, &plainScreen_};
     AppContext context_{state_, platform_};
 };
@@ -190,7 +193,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) 
     // One QJX at a time: a later start from this program file brings the running one to the front and ends;
     // one from another file (a newer download) ends the running one and takes its place.
     InstanceLock lock;
-    if (!TakeTurn(lock)) return 0;
+    switch (TakeTurn(lock)) {
+        case Turn::Run: break;
+        case Turn::End: return 0;
+        case Turn::CannotTakeOver:
+            MessageBoxW(nullptr, kCannotTakeOverText, L"QJX", MB_OK | MB_ICONWARNING);
+            return 1;
+    }
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     Application app(instance);
