@@ -28,6 +28,8 @@ enum ControlId : int {
     kExitArea = 103,
     kNoticeLine = 104,
     kVersionLine = 105,
+    kOpenerCaption = 106,  // "设置" on the settings opener
+    kKeysReminder = 107,   // the keys along the bottom
     kSettingsOpener = 113,
     kSettingsPage = 200,
     kTriggerGroup = 201,
@@ -201,6 +203,8 @@ private:
     HWND mainPage_ = nullptr, settingsPage_ = nullptr, triggerGroup_ = nullptr, otherGroup_ = nullptr;
     HWND noticeLine_ = nullptr;
     HWND versionLine_ = nullptr;
+    HWND openerCaption_ = nullptr;
+    HWND keysReminder_ = nullptr;
     std::wstring noticeTooltip_;  // the tooltip keeps a pointer to its text only while it is added
     HWND statusLine_ = nullptr, minimiseArea_ = nullptr, exitArea_ = nullptr, settingsOpener_ = nullptr;
     HWND triggerButtons_[3] = {}, fineTuneButtons_[2] = {}, drawGuidesCheck_ = nullptr, placeCursorCheck_ = nullptr;
