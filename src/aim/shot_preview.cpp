@@ -120,11 +120,30 @@ void AppendDotted(std::vector<OverlayShape>& shapes, Vec2 a, Vec2 b, Colour colo
     }
 }
 
+namespace {
+
+// Over the cloth: within a ball's radius of the pockets' rectangle. The cushion lines (where a ball's centre
+// touches a cushion) lie about a radius inside the cloth's edge; a cursor between the two still points the
+// cue ball somewhere, off the cushion it lies beyond.
+bool OverCloth(const TableGeometry& table, Vec2 at) {
+    double left = table.pockets[1].x, right = left, top = table.pockets[1].y, bottom = top;
+    for (int i = 2; i <= 6; ++i) {
+        left = std::min(left, table.pockets[i].x);
+        right = std::max(right, table.pockets[i].x);
+        top = std::min(top, table.pockets[i].y);
+        bottom = std::max(bottom, table.pockets[i].y);
+    }
+    const double r = table.radius;
+    return at.x >= left - r && at.x <= right + r && at.y >= top - r && at.y <= bottom + r;
+}
+
+}  // namespace
+
 ShotPreview PreviewShot(const TableGeometry& table, const BallMap& map, Vec2 aimAt) {
     ShotPreview preview;
     if (!map.taken || map.cueBall < 0 || map.cueBall >= int(map.balls.size()) || !(table.radius > 0.0)) return preview;
     const Vec2 cue = Centre(map.balls[std::size_t(map.cueBall)]);
-    if (!OnCloth(table, aimAt) || Length(aimAt - cue) <= table.radius) return preview;
+    if (!OverCloth(table, aimAt) || Length(aimAt - cue) <= table.radius) return preview;
     preview.shown = true;
     const double span = Span(table);
 
