@@ -37,6 +37,12 @@ struct TableAim {
     // The last aim found the cursor on the map's cue ball in the automatic mode: while the cursor rests
     // there, each tick's aim reuses the map instead of copying the table again.
     bool restingOnCue = false;
+    // What the advice was given with: the object ball's mapped centre, the pockets (window-relative) and
+    // the cushion lines measured then. Pockets fine-tuned since (F5 to F8, "微调方式1") are advised again
+    // from the kept map; the cushion lines stay, as the bare table they were measured on does.
+    Vec2 object;
+    Point advisedPockets[kTargets];
+    CushionLines cushions;
     Image copy;          // the last copy of the table, kept to reuse its memory
     int tableCopies = 0; // how many copies of the table the aims have taken
 };
