@@ -79,7 +79,7 @@ void ComputeAimAt(AimState& state, Platform& platform, Point cursor) {
 
     if (!AimableKind(state.TableKind)) return;
     state.CursorPos = cursor;
-    const BallMap* resting = RestingMap(state, platform);
+    const BallMap* resting = HeldRestingMap(state, platform, state.CursorPos);
     Point ball = resting ? LocateOnMap(state, *resting, state.CursorPos) : LocateBall(state, platform, state.CursorPos);
     if (!state.BallFound) {
         if (platform.tableAim) platform.tableAim->restingOnCue = false;

@@ -219,7 +219,10 @@ TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball
     const BallMap* resting = RestingMap(s, p);
     // The top of the game window, as large as the bare table; the screen copies leave the overlay out.
     const Rect screen{s.GameLeft, s.GameTop, s.GameLeft + bare->width, s.GameTop + bare->height};
-    if (!resting) {
+    aim.copyRect = screen;
+    if (resting) {
+        aim.copy = p.preview->restCopy;  // what the map was made from, for a later return to the advice
+    } else {
         if (!p.screen.Capture(screen, aim.copy) || aim.copy.width != bare->width || aim.copy.height != bare->height) {
             aim.map = BallMap{};
             return TableAimStart::Nearest;
@@ -320,6 +323,14 @@ void ShowTableAim(AimState& s, Platform& p, TableAim& aim) {
         s.Pocket0Y = std::int16_t(contact->y);
     }
     if (draw) p.overlay.Show();
+}
+
+bool KeptAdviceHolds(const AimState& s, Platform& p, TableAim& aim, Point screenCursor) {
+    if (MapStillHolds(p, aim.map, aim.copy, aim.copyRect, screenCursor, s.BallRadius, aim.sample, aim.mask,
+                      aim.checkCopies))
+        return true;
+    ForgetTableAim(p, aim);
+    return false;
 }
 
 void ReAimTable(AimState& s, Platform& p, TableAim& aim, std::int32_t cx, std::int32_t cy) {

@@ -6,6 +6,7 @@
 // across its clears until the next new aim, so a return to the ball shows it again.
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "aim/ball_map.h"
 #include "aim/shot_advice.h"
@@ -43,7 +44,13 @@ struct TableAim {
     Vec2 object;
     Point advisedPockets[kTargets];
     CushionLines cushions;
-    Image copy;          // the last copy of the table, kept to reuse its memory
+    // The copy `map` was made from (the aim's own, or the preview's resting one) and where it was taken
+    // (screen pixels): a return to the advice after a clear first checks the table still shows it.
+    Image copy;
+    Rect copyRect;
+    Image sample;  // scratch of that check
+    std::vector<std::uint8_t> mask;
+    long checkCopies = 0;  // the discs that check has copied
     int tableCopies = 0; // how many copies of the table the aims have taken
 };
 
@@ -77,6 +84,11 @@ TableAimStart StartTableAim(AimState& state, Platform& platform, TableAim& aim, 
 // After the contact points are solved: chooses the advised contact point, draws the aim and places the
 // cursor. The state's ball and contact points are those of the new aim.
 void ShowTableAim(AimState& state, Platform& platform, TableAim& aim);
+
+// A return to the kept advice after a clear, at `screenCursor`: true while the table still shows the map
+// it was advised from (the object ball's and the cue ball's discs, copied beside the overlay); false when
+// it has moved since, and the advice is dropped.
+bool KeptAdviceHolds(const AimState& state, Platform& platform, TableAim& aim, Point screenCursor);
 
 // The tracker's re-aim of the kept advised aim, shown or returned to after a clear (it is shown again): the
 // cursor chooses among the points drawn.
