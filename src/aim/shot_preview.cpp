@@ -21,16 +21,34 @@ float F(double v) { return static_cast<float>(v); }
 
 Vec2 Centre(const MappedBall& b) { return {b.x, b.y}; }
 
+// The rectangle of the pockets' centres.
+struct Bounds {
+    double left, top, right, bottom;
+};
+Bounds PocketBounds(const TableGeometry& table) {
+    Bounds b{table.pockets[1].x, table.pockets[1].y, table.pockets[1].x, table.pockets[1].y};
+    for (int p = 2; p <= 6; ++p) {
+        b.left = std::min(b.left, table.pockets[p].x);
+        b.right = std::max(b.right, table.pockets[p].x);
+        b.top = std::min(b.top, table.pockets[p].y);
+        b.bottom = std::max(b.bottom, table.pockets[p].y);
+    }
+    return b;
+}
+
 // The table's span: no straight path on it is longer.
 double Span(const TableGeometry& table) {
-    double left = table.pockets[1].x, right = left, top = table.pockets[1].y, bottom = top;
-    for (int p = 2; p <= 6; ++p) {
-        left = std::min(left, table.pockets[p].x);
-        right = std::max(right, table.pockets[p].x);
-        top = std::min(top, table.pockets[p].y);
-        bottom = std::max(bottom, table.pockets[p].y);
-    }
-    return std::hypot(right - left, bottom - top) + 4.0 * table.radius;
+    const Bounds b = PocketBounds(table);
+    return std::hypot(b.right - b.left, b.bottom - b.top) + 4.0 * table.radius;
+}
+
+// Over the cloth: within a ball's radius of the pockets' rectangle. The cushion lines (where a ball's centre
+// touches a cushion) lie about a radius inside the cloth's edge; a cursor between the two still points the
+// cue ball somewhere, off the cushion it lies beyond.
+bool OverCloth(const TableGeometry& table, Vec2 at) {
+    const Bounds b = PocketBounds(table);
+    const double r = table.radius;
+    return at.x >= b.left - r && at.x <= b.right + r && at.y >= b.top - r && at.y <= b.bottom + r;
 }
 
 bool IntoMouth(const PathEvent& e) { return e.kind == PathEvent::Kind::Pocket || e.kind == PathEvent::Kind::Jaw; }
@@ -119,25 +137,6 @@ void AppendDotted(std::vector<OverlayShape>& shapes, Vec2 a, Vec2 b, Colour colo
         shapes.push_back({OverlayShape::Kind::Line, F(p.x), F(p.y), F(q.x), F(q.y), colour, {}});
     }
 }
-
-namespace {
-
-// Over the cloth: within a ball's radius of the pockets' rectangle. The cushion lines (where a ball's centre
-// touches a cushion) lie about a radius inside the cloth's edge; a cursor between the two still points the
-// cue ball somewhere, off the cushion it lies beyond.
-bool OverCloth(const TableGeometry& table, Vec2 at) {
-    double left = table.pockets[1].x, right = left, top = table.pockets[1].y, bottom = top;
-    for (int i = 2; i <= 6; ++i) {
-        left = std::min(left, table.pockets[i].x);
-        right = std::max(right, table.pockets[i].x);
-        top = std::min(top, table.pockets[i].y);
-        bottom = std::max(bottom, table.pockets[i].y);
-    }
-    const double r = table.radius;
-    return at.x >= left - r && at.x <= right + r && at.y >= top - r && at.y <= bottom + r;
-}
-
-}  // namespace
 
 ShotPreview PreviewShot(const TableGeometry& table, const BallMap& map, Vec2 aimAt) {
     ShotPreview preview;

@@ -87,17 +87,21 @@ class OneAtATime(E2ETestCase):
         ws = [w for w in main_windows() if w.visible]
         return ws[0] if len(ws) == 1 and ws[0].pid != other_than else None
 
-    def test_a_qjx_from_another_program_file_ends_the_running_one_and_takes_its_place(self):
-        newer = self.newer_download()
+    def takes_over(self, newer):
+        """Starts `newer` beside the running QJX, which it ends and replaces; returns the newer one's process."""
         older = self.programs.qjx()
         [first] = main_windows()
-
         taking_over = self.programs.start(newer)
         wait_until(lambda: older.poll() is not None, timeout=20, what="the older QJX ended")
         wait_until(lambda: self.only_qjx(first.pid), timeout=20, what="the newer QJX's window alone")
         self.assertIsNone(taking_over.poll(), "the newer QJX runs on")
         wait_until(lambda: not hotkey_free(F2), what="the newer QJX holding F2")
         self.assertNotIn("被其他程序占用", notice_text(), "the older one had let go of its keys")
+        return taking_over
+
+    def test_a_qjx_from_another_program_file_ends_the_running_one_and_takes_its_place(self):
+        newer = self.newer_download()
+        taking_over = self.takes_over(newer)
         # Its main page shows the version its program file carries.
         version = pe_version.product_version(newer)
         self.assertIn(f"v{version}", [c.text for c in children(MAIN_TITLE)])
@@ -110,16 +114,7 @@ class OneAtATime(E2ETestCase):
     def test_a_second_download_named_by_the_browser_takes_the_running_ones_place(self):
         # A browser saves the same file downloaded again as "QJX (1).exe": it is QJX all the same, by its
         # version resource, to the start and to the running QJX that must let it take over.
-        newer = self.newer_download("QJX (1).exe")
-        older = self.programs.qjx()
-        [first] = main_windows()
-
-        taking_over = self.programs.start(newer)
-        wait_until(lambda: older.poll() is not None, timeout=20, what="the running QJX ended")
-        wait_until(lambda: self.only_qjx(first.pid), timeout=20, what="the second download's window alone")
-        self.assertIsNone(taking_over.poll(), "the second download runs on")
-        wait_until(lambda: not hotkey_free(F2), what="the second download holding F2")
-        self.assertNotIn("被其他程序占用", notice_text())
+        self.takes_over(self.newer_download("QJX (1).exe"))
 
     def test_a_start_beside_a_qjx_that_will_not_end_says_so_in_a_box(self):
         # A QJX from before 1.1.0 knows no request to end and answers it with a no; it carries no version

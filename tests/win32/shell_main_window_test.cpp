@@ -282,6 +282,17 @@ TEST_F(MainWindowTest, PagesSwitchBetweenTheWindowAndOutOfView) {
     EXPECT_EQ(PageAt(kMainPage).x, 0);
 }
 
+// A label of the main page is drawn over the skin in `colour`, with no background of its own.
+void ExpectDrawnOverTheSkin(HWND label, COLORREF colour) {
+    HDC dc = GetDC(label);
+    const LRESULT brush = SendMessageW(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(label));
+    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    EXPECT_EQ(GetTextColor(dc), colour);
+    ReleaseDC(label, dc);
+}
+
 TEST_F(MainWindowTest, TheMainPageShowsTheProgramsVersionWhereTheMouseGoesThrough) {
     SettingsStore store{key_};
     MainWindow versioned{store};
@@ -302,18 +313,12 @@ TEST_F(MainWindowTest, TheMainPageShowsTheProgramsVersionWhereTheMouseGoesThroug
     EXPECT_EQ(SendMessageW(label, WM_NCHITTEST, 0, MAKELPARAM(r.left + 90, r.top + 6)), HTTRANSPARENT);
 
     // Drawn over the skin in its own grey, with no background of its own.
-    HDC dc = GetDC(label);
-    const LRESULT brush = SendMessageW(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                       reinterpret_cast<LPARAM>(label));
-    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
-    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
-    EXPECT_EQ(GetTextColor(dc), RGB(0x5E, 0x6B, 0x78));
-    ReleaseDC(label, dc);
+    ExpectDrawnOverTheSkin(label, RGB(0x5E, 0x6B, 0x78));
 
     // Its text fits its box in the hint font.
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
-    dc = GetDC(label);
+    HDC dc = GetDC(label);
     HGDIOBJ old = SelectObject(dc, font);
     SIZE extent{};
     GetTextExtentPoint32W(dc, L"v12.3.45", 8, &extent);
@@ -343,13 +348,7 @@ TEST_F(MainWindowTest, TheSkinsCaptionsAreChineseTextInItsColoursThatTheMouseGoe
         EXPECT_EQ(style & SS_NOTIFY, 0);
         const RECT r = InParent(label);
         EXPECT_EQ(SendMessageW(label, WM_NCHITTEST, 0, MAKELPARAM(r.left + 5, r.top + 6)), HTTRANSPARENT);
-        HDC dc = GetDC(label);
-        const LRESULT brush = SendMessageW(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                           reinterpret_cast<LPARAM>(label));
-        EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
-        EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
-        EXPECT_EQ(GetTextColor(dc), c.colour);
-        ReleaseDC(label, dc);
+        ExpectDrawnOverTheSkin(label, c.colour);
     }
     // The opener's caption lies on the opener, and the reminder clear of the version line.
     const RECT opener = InParent(window_.Control(kSettingsOpener)), caption = InParent(window_.Control(kOpenerCaption));
