@@ -127,18 +127,18 @@ void TrackerTick(AimState& s, Platform& p) {
         return;
     }
 
-    // The advice kept with the aim, shown or cleared, is what a re-aim or a return to the ball shows; a
-    // return after a clear to a table that has moved since (a shot played) aims anew, from a new map.
-    if (TableAimKept(p) && !p.tableAim->shown && !KeptAdviceHolds(s, p, *p.tableAim, cursor)) {
-        ComputeAimAt(s, p, cursor);
-        return;
-    }
+    // The advice kept with the aim, shown or cleared, is what a re-aim or a return to the ball shows.
     const bool advised = TableAimKept(p);
     bool inReach = static_cast<float>(Distance(cx, cy, s.BallX, s.BallY)) < 3.0f * r;
     // A kick or way out is aimed at its first bounce, on a cushion: the cursor there keeps the aim too.
     if (const auto bounce = advised ? RouteBounce(*p.tableAim) : std::nullopt)
         inReach = inReach || static_cast<float>(Distance(cx, cy, bounce->x, bounce->y)) < 3.0f * r;
     if (inReach) {
+        // A return after a clear to a table that has moved since (a shot played) aims anew, from a new map.
+        if (advised && !p.tableAim->shown && !KeptAdviceHolds(s, p, *p.tableAim, cursor)) {
+            ComputeAimAt(s, p, cursor);
+            return;
+        }
         if (advised)
             ReAimTable(s, p, *p.tableAim, cx, cy);
         else

@@ -172,7 +172,6 @@ bool AskRunning(HWND window, InstanceRequest request, DWORD waitMs) {
 }
 
 Turn TakeTurn(InstanceLock& lock, const StartWaits& waits) {
-    auto took = [&](DWORD ms) { return lock.TryTake(ms) ? Turn::Run : Turn::End; };
     for (const ULONGLONG start = GetTickCount64(); !lock.First(); lock.TryTake(100)) {
         if (const HWND running = FindRunningMain(0)) {
             if (SameProgramFile(running)) {
@@ -180,11 +179,11 @@ Turn TakeTurn(InstanceLock& lock, const StartWaits& waits) {
                 // No answer: it may be ending, as it does not read its messages any more. It is not asked
                 // to end: a QJX busy for a moment runs on, and this start ends once the wait is over.
             } else if (Ask(running, InstanceRequest::EndForAnotherFile, waits.answer) == InstanceAnswer::Refused) {
-                // It reads its messages but will not end: a QJX from before the request (1.0), or one that
-                // does not take this program for QJX. Waiting for its lock would only end in silence.
+                // It reads its messages but will not end: a QJX from before the request (before 1.1.0), or one
+                // that does not take this program for QJX. Waiting for its lock would only end in silence.
                 return Turn::CannotTakeOver;
             }
-            return took(waits.takeOver);
+            return lock.TryTake(waits.takeOver) ? Turn::Run : Turn::End;
         }
         if (GetTickCount64() - start >= waits.window) return Turn::End;
     }
