@@ -192,8 +192,9 @@ class Preview(E2ETestCase):
         wait_until(lambda: GREEN not in screen_pixels(AT, pot).values(), what="the preview gone")
         left, ticks_left = time.monotonic() - moved, ticks_now() - ticks
         print(f"\n  the preview left {left:.2f} s ({ticks_left} tracker ticks) after the cue ball moved", flush=True)
-        # The cue ball is looked at every tick: the one running, or the next.
-        self.assertLessEqual(ticks_left, 2, "tracker ticks before the preview left")
+        # The cue ball is looked at every tick: the next one sees it (one more may have run while the probe
+        # read the screen and the count).
+        self.assertLessEqual(ticks_left, 3, "tracker ticks before the preview left")
 
         contact = touch(cue, unit(cue, BALL), BALL)
         new_path = along(cue, contact, count=6, circles=[cue, contact])
