@@ -12,8 +12,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kDegrees = 180.0 / kPi;
-// Below this cut the cue ball follows the object ball straight on: no stun path is drawn.
-constexpr double kStraightCutDegrees = 0.5;
 // Two margins this close are equal: the nearer pocket wins.
 constexpr double kSameMargin = 1e-9;
 
@@ -69,26 +67,15 @@ Judged Judge(const TableGeometry& table, Vec2 cue, Vec2 object, Vec2 aim, bool o
 }
 
 // Whether the object ball leaving `object` along `dir` drops into pocket `pocket`, by the table's pot
-// rule. A ball already past the cushion lines (in a pocket's jaws) has no mouth left to pass: only the
-// capture radius counts for it.
+// rule (a ball already in the pocket's jaws is followed from where it stands).
 bool Drops(const TableGeometry& table, Vec2 object, Vec2 dir, int pocket) {
-    if (!OnCloth(table, object)) {
-        const Vec2 rel = table.pockets[pocket] - object;
-        const double ahead = Dot(rel, dir);
-        const double off2 = Dot(rel, rel) - ahead * ahead;
-        return ahead >= 0.0 && off2 <= table.CaptureRadius() * table.CaptureRadius();
-    }
     const PathEvent e = FirstEvent(table, object, dir, {});
     return e.kind == PathEvent::Kind::Pocket && e.index == pocket;
 }
 
 // ---- routes off the cushions --------------------------------------------------------------------
 
-// The cushions a route bounces off, in order.
-struct Cushions {
-    int count = 0;
-    int k[2] = {};
-};
+using Cushions = CushionSequence;
 
 // Every way of bouncing off `count` cushions, one after the other (never the same one twice running).
 std::vector<Cushions> Sequences(int count) {
@@ -101,34 +88,14 @@ std::vector<Cushions> Sequences(int count) {
     return all;
 }
 
-bool Vertical(int cushion) { return cushion == 0 || cushion == 2; }
+// Where to aim from the start so that the path off `seq` runs through `target`: the target in the table
+// unfolded across the route's cushions.
+Vec2 AimImage(const CushionLines& c, const Cushions& seq, Vec2 target) { return Unfolded(c, seq, seq.count, target); }
 
-double LineOf(const CushionLines& c, int cushion) {
-    return cushion == 0 ? c.left : cushion == 1 ? c.top : cushion == 2 ? c.right : c.bottom;
-}
-
-Vec2 Mirror(const CushionLines& c, int cushion, Vec2 p) {
-    const double line = LineOf(c, cushion);
-    return Vertical(cushion) ? Vec2{2.0 * line - p.x, p.y} : Vec2{p.x, 2.0 * line - p.y};
-}
-
-// Where to aim from the start so that the path off `seq` runs through `target`: the target mirrored across
-// the last cushion's line first, the first cushion's last.
-Vec2 AimImage(const CushionLines& c, const Cushions& seq, Vec2 target) {
-    for (int i = seq.count - 1; i >= 0; --i) target = Mirror(c, seq.k[i], target);
-    return target;
-}
-
-// The start as the end of the route sees it once the table is unfolded across the route's cushions: the
-// route becomes the straight line from here.
-Vec2 StartImage(const CushionLines& c, const Cushions& seq, Vec2 start) {
-    for (int i = 0; i < seq.count; ++i) start = Mirror(c, seq.k[i], start);
-    return start;
-}
-
-// A direction in the unfolded table as the real path's first leg has it: each mirror turns one component.
-Vec2 FirstLeg(const Cushions& seq, Vec2 unfolded) {
-    for (int i = 0; i < seq.count; ++i) (Vertical(seq.k[i]) ? unfolded.x : unfolded.y) *= -1.0;
+// A direction of the unfolded table as the real path has it after the route's bounces, and back: each
+// mirror turns one component.
+Vec2 Refolded(const Cushions& seq, Vec2 unfolded) {
+    for (int i = 0; i < seq.count; ++i) (seq.k[i] == 0 || seq.k[i] == 2 ? unfolded.x : unfolded.y) *= -1.0;
     return unfolded;
 }
 
@@ -140,82 +107,192 @@ bool Bounced(const FollowedPath& path, const Cushions& seq) {
     return true;
 }
 
-// Off the cushions: whether the object ball leaving along `dir` bounces off those of `seq` and then drops
-// into pocket `pocket`, as the table sends it.
-bool DropsOffCushions(const TableGeometry& table, Vec2 object, Vec2 dir, const Cushions& seq, int pocket) {
-    const FollowedPath path = FollowPath(table, object, dir, {}, seq.count);
-    return Bounced(path, seq) && path.end.kind == PathEvent::Kind::Pocket && path.end.index == pocket;
+// The signed angle from `from` to `to`, radians (growing from +x towards +y).
+double Turn(Vec2 from, Vec2 to) { return std::atan2(from.x * to.y - from.y * to.x, Dot(from, to)); }
+
+// Just off an edge: far below any range that matters, far above the rounding of the angles.
+constexpr double kOffEdge = 1e-10;
+
+// Where between `in` (good) and `out` (not) the directions stop being good, by halving.
+template <typename Good>
+double Halved(double in, double out, Good good) {
+    for (int i = 0; i < 60; ++i) {
+        const double m = 0.5 * (in + out);
+        (good(m) ? in : out) = m;
+    }
+    return in;
 }
 
-// The margin of the cut, in degrees, counting only the object ball's directions (relative to the one
-// towards `aim`) for which `drops` says it drops.
-template <typename Drop>
-double Margin(Vec2 cue, Vec2 object, Vec2 aim, double radius, double capture, Drop drops) {
-    const double toPocket = Length(aim - object), toObject = Length(object - cue);
-    const double touch = 2.0 * radius;
-    if (!(radius > 0.0) || toPocket <= 0.0 || toObject <= touch) return 0.0;
-    const Vec2 contact = ContactFor(object, aim, radius);
-    if (!(AngleBetween(contact - cue, aim - object) < 90.0)) return 0.0;
+// The end of a good range whose last edge `edge` lies between the good direction `in` and the failed
+// one `out`: the edge itself when the directions change there; else (something changed between two of
+// the edges, as where a ball in a pocket's jaws comes to be met before the pocket) where they change.
+template <typename Good>
+double RangeEnd(double in, double edge, double out, Good good) {
+    const double way = out > in ? 1.0 : -1.0;
+    if ((edge == in || good(edge - way * kOffEdge)) && !good(edge + way * kOffEdge)) return edge;
+    return Halved(in, out, good);
+}
 
-    // Cue direction a (radians, from the line cue -> object): the cue ball's centre passes the object's
-    // at the offset toObject * sin a, the discs touch with their centres' line at asin(offset / 2R) from
-    // the cue ball's travel, and the object ball leaves along that line. Relative to the pocket's
-    // direction its direction is f(a), which falls steadily from one grazing hit (a = -graze) to the
-    // other (a = graze).
-    const double base = std::atan2(object.y - cue.y, object.x - cue.x);
-    const double pocketAngle = std::atan2(aim.y - object.y, aim.x - object.x);
-    const double aimed = std::atan2(contact.y - cue.y, contact.x - cue.x);
-    auto wrap = [](double v) { return std::remainder(v, 2.0 * kPi); };
-    const double a0 = wrap(aimed - base);
-    const double g = wrap(base - pocketAngle);
+// The unbroken run of good directions around the one aimed at (0), as angles from it, when what is met
+// changes only at `edges` (within `half` of it): one direction tried between each two neighbouring edges,
+// outwards from the aimed one, until one fails; `careful` (see EdgeDirections): each range's ends too.
+// False when the aimed direction itself is not good.
+template <typename Good>
+bool RunAround(std::vector<double>& edges, double half, bool careful, Good good, double& lo, double& hi) {
+    if (!good(0.0)) return false;
+    std::sort(edges.begin(), edges.end());
+    auto walk = [&](double way) {
+        double prev = 0.0, tried = 0.0;  // the last edge passed, the last direction found good
+        auto step = [&](double e) {
+            if (careful && !good(prev + way * kOffEdge)) {
+                prev = RangeEnd(tried, prev, prev + way * kOffEdge, good);
+                return false;
+            }
+            const double m = 0.5 * (prev + e);
+            if (!good(m)) {
+                prev = RangeEnd(tried, prev, m, good);
+                return false;
+            }
+            if (careful && !good(e - way * kOffEdge)) {
+                prev = Halved(m, e - way * kOffEdge, good);
+                return false;
+            }
+            prev = e;
+            tried = m;
+            return true;
+        };
+        if (way > 0) {
+            for (const double e : edges)
+                if (e > prev && !step(e)) return prev;
+        } else {
+            for (auto it = edges.rbegin(); it != edges.rend(); ++it)
+                if (*it < prev && !step(*it)) return prev;
+        }
+        const double end = way * half;
+        if (prev != end && !step(end)) return prev;
+        return RangeEnd(tried, end, end + way * kOffEdge, good);
+    };
+    hi = walk(1.0);
+    lo = walk(-1.0);
+    return true;
+}
+
+// A shot followed for real: the cue ball from `cue` off the cushions of `cueSeq` onto the object ball at
+// `object`, which leaves along the line of centres at the touch, off the cushions of `objectSeq` into
+// `pocket`.
+struct Shot {
+    Vec2 cue, object;
+    Cushions cueSeq, objectSeq;
+    int pocket = 0;
+};
+
+struct Sides {
+    double plus = 0.0, minus = 0.0;  // degrees
+    double Smaller() const { return std::min(plus, minus); }
+};
+
+// How far the cue ball's first direction may turn each way from the aimed one, every direction between
+// still potting the object ball with every other ball in its place and the cue ball standing where it
+// touched the object ball: the cue ball's path, off exactly its cushions, meets the object ball before any other
+// ball, cushion or pocket, and the object ball's path, off exactly its cushions, drops into the pocket
+// before it meets anything else. Each path's own run of good directions ends where what it meets changes
+// (EdgeDirections), one tried between each two such edges; the object ball's direction, exact for two
+// equal discs, falls steadily as the cue ball's turns, so the object ball's run is mapped back by halving.
+Sides Margins(const TableGeometry& t, const Shot& s, const std::vector<Vec2>& others) {
+    const CushionLines& c = t.cushions;
+    const double touch = 2.0 * t.radius;
+    const Vec2 aim = AimImage(c, s.objectSeq, t.pockets[s.pocket]);
+    const Vec2 objectImage = AimImage(c, s.cueSeq, s.object);
+    const double toPocket = Length(aim - s.object), toObject = Length(objectImage - s.cue);
+    if (!(t.radius > 0.0) || toPocket <= 0.0 || toObject <= touch) return {};
+    const Vec2 contact = ContactFor(s.object, aim, t.radius);
+    const Vec2 contactImage = AimImage(c, s.cueSeq, contact);
+    const Vec2 leaving = Unit(aim - s.object);  // the object ball's first leg
+    if (!(AngleBetween(contactImage - s.cue, Refolded(s.cueSeq, leaving)) < 90.0)) return {};
+
+    // The object ball's run, in its own directions from the aimed one, among the other balls (the cue ball,
+    // standing where it touched, lies behind it; only off the cushions can it come back to it: below).
+    const std::vector<Vec2>& objectBalls = others;
+    const double objectAngle = std::atan2(leaving.y, leaving.x);
+    const double capture = t.CaptureRadius();
+    const double objectHalf = toPocket > capture ? std::asin(capture / toPocket) : kPi / 2.0;
+    std::vector<double> edges;
+    bool careful = EdgeDirections(t, s.object, s.objectSeq, objectBalls, -1, objectAngle, objectHalf, edges);
+    auto pots = [&](double rel) {
+        const FollowedPath path = FollowPath(t, s.object, Direction(objectAngle + rel), objectBalls, s.objectSeq.count);
+        return Bounced(path, s.objectSeq) && path.end.kind == PathEvent::Kind::Pocket && path.end.index == s.pocket;
+    };
+    double objectLo = 0.0, objectHi = 0.0;
+    if (!RunAround(edges, objectHalf, careful, pots, objectLo, objectHi)) return {};
+
+    // The cue ball's run, in its first directions from the aimed one.
+    std::vector<Vec2> cueBalls = others;
+    cueBalls.push_back(s.object);
+    const int target = int(cueBalls.size()) - 1;
+    const double aimed = std::atan2(contactImage.y - s.cue.y, contactImage.x - s.cue.x);
+    const double towards = std::atan2(objectImage.y - s.cue.y, objectImage.x - s.cue.x);
     const double graze = std::asin(touch / toObject);
-    auto leaves = [&](double a) { return g + a - std::asin(std::clamp(toObject * std::sin(a) / touch, -1.0, 1.0)); };
-    const double turn = 2.0 * kPi * std::round(leaves(a0) / (2.0 * kPi));  // f(a0) is the pocket's direction
-    auto f = [&](double a) { return leaves(a) - turn; };
-
-    // The ball drops while its path passes within the capture radius of the pocket's centre, and where
-    // the table says so: a cushion beside the path takes away the directions that meet it first.
-    const double window = capture >= toPocket ? kPi / 2.0 : std::asin(capture / toPocket);
-    if (!drops(pocketAngle)) return 0.0;
-    auto edge = [&](double end) {
-        if (drops(pocketAngle + end)) return end;
-        double in = 0.0, out = end;
-        for (int i = 0; i < 60; ++i) {
-            const double m = 0.5 * (in + out);
-            (drops(pocketAngle + m) ? in : out) = m;
-        }
-        return in;
+    const double cueHalf = std::min(graze + std::abs(std::remainder(towards - aimed, 2.0 * kPi)), kPi / 2.0);
+    edges.clear();
+    careful = EdgeDirections(t, s.cue, s.cueSeq, cueBalls, target, aimed, cueHalf, edges);
+    auto arrives = [&](double rel) {
+        const FollowedPath path = FollowPath(t, s.cue, Direction(aimed + rel), cueBalls, s.cueSeq.count);
+        return Bounced(path, s.cueSeq) && path.end.kind == PathEvent::Kind::Ball && path.end.index == target;
     };
-    const double below = edge(-window), above = edge(window);
+    double cueLo = 0.0, cueHi = 0.0;
+    if (!RunAround(edges, cueHalf, careful, arrives, cueLo, cueHi)) return {};
 
-    // Where f reaches `target` between a0 and `end` (f falls with a); the grazing hit when it never does.
-    auto solve = [&](double end, double target) {
-        const bool rising = end > a0;
-        if (rising ? f(end) >= target : f(end) <= target) return end;
-        double lo = a0, hi = end;
-        for (int i = 0; i < 200 && lo != hi; ++i) {
-            const double m = 0.5 * (lo + hi);
-            if (m == lo || m == hi) break;
-            if (rising ? f(m) > target : f(m) < target) lo = m;
-            else hi = m;
-        }
-        return 0.5 * (lo + hi);
+    // The object ball's direction, from its aimed one, for the cue ball's first direction `rel`: along the
+    // line of centres where the discs touch in the unfolded table, turned back as its cushions turn it.
+    const Vec2 rel0 = objectImage - s.cue;
+    auto touchAt = [&](double rel) {
+        const Vec2 u = Direction(aimed + rel);
+        const double along = Dot(rel0, u), off2 = Dot(rel0, rel0) - along * along;
+        return s.cue + u * (along - std::sqrt(std::max(touch * touch - off2, 0.0)));
     };
-    const double up = solve(graze, below) - a0;
-    const double down = a0 - solve(-graze, above);
-    return std::max(std::min(up, down), 0.0) * kDegrees;
+    auto leaves = [&](double rel) { return Turn(leaving, Refolded(s.cueSeq, Unit(objectImage - touchAt(rel)))); };
+    auto inside = [&](double rel) {
+        const double a = leaves(rel);
+        return objectLo <= a && a <= objectHi;
+    };
+    // Off the cushions the object ball may come back to where the cue ball stands after the hit, which
+    // moves with the cue ball's direction: tried at 48 steps across each side, the first that meets it
+    // halved.
+    auto missesCue = [&](double rel) {
+        const Vec2 at = touchAt(rel);
+        const std::vector<Vec2> cueBall{at};
+        const FollowedPath path = FollowPath(t, s.object, Unit(s.object - at), cueBall, s.objectSeq.count);
+        return path.end.kind != PathEvent::Kind::Ball;
+    };
+    auto side = [&](double end) {
+        if (!inside(end)) end = Halved(0.0, end, inside);
+        if (s.objectSeq.count == 0 || s.cueSeq.count != 0) return end;
+        constexpr int kSteps = 48;
+        for (int i = 1; i <= kSteps; ++i)
+            if (!missesCue(end * i / kSteps)) return Halved(end * (i - 1) / kSteps, end * i / kSteps, missesCue);
+        return end;
+    };
+    if (s.objectSeq.count > 0 && s.cueSeq.count == 0 && !missesCue(0.0)) return {};
+    return {std::max(side(cueHi), 0.0) * kDegrees, std::max(-side(cueLo), 0.0) * kDegrees};
+}
+
+// The margins of the straight shot at `pocket` on `table` with no other ball.
+Sides Straight(Vec2 cue, Vec2 object, int pocket, const TableGeometry& table) {
+    return Margins(table, Shot{cue, object, {}, {}, pocket}, {});
 }
 
 }  // namespace
 
 double ShotMargin(Vec2 cue, Vec2 object, Vec2 pocket, double radius) {
-    return Margin(cue, object, pocket, radius, kPocketCaptureRadii * radius, [](double) { return true; });
+    TableGeometry open;  // no cushions, the one pocket everywhere
+    open.radius = radius;
+    for (int p = 1; p <= 6; ++p) open.pockets[p] = pocket;
+    return Straight(cue, object, 1, open).Smaller();
 }
 
 double ShotMargin(Vec2 cue, Vec2 object, int pocket, const TableGeometry& table) {
     if (pocket < 1 || pocket > 6) return 0.0;
-    return Margin(cue, object, table.pockets[pocket], table.radius, table.CaptureRadius(),
-                  [&](double angle) { return Drops(table, object, Direction(angle), pocket); });
+    return Straight(cue, object, pocket, table).Smaller();
 }
 
 namespace {
@@ -223,10 +300,6 @@ namespace {
 // A kick's path meets the object ball this close to the contact point it was aimed at, or it met the ball
 // elsewhere (a cut of 90° or more comes in on the far side).
 constexpr double kArrives = 1e-3;
-// The way out: first directions tried across the object ball's width, then each edge of the widest run of
-// good ones found by halving.
-constexpr int kWayOutSamples = 16;
-constexpr int kEdgeSteps = 14;
 
 // What the routes off the cushions are looked for among: the balls as the aim's map has them.
 struct RouteSearch {
@@ -247,6 +320,12 @@ bool Beats(const RouteShot& candidate, const RouteShot& best, const RouteSearch&
     const double near = Length(r.table.pockets[candidate.pocket] - r.object);
     const double far = Length(r.table.pockets[best.pocket] - r.object);
     return near < far || (near == far && candidate.pocket < best.pocket);
+}
+
+void SetMargins(RouteShot& route, const Sides& m) {
+    route.marginPlusDegrees = m.plus;
+    route.marginMinusDegrees = m.minus;
+    route.marginDegrees = m.Smaller();
 }
 
 RouteShot Route(RouteKind kind, int pocket, const Cushions& seq, const FollowedPath& path, Vec2 contact, double cut) {
@@ -276,16 +355,14 @@ bool Bank(RouteSearch& r, const Cushions& seq, int p, RouteShot& out) {
     const Judged j = Judge(t, r.cue, r.object, aim, true, r.others);
     if (!j.open) return false;
     out = Route(RouteKind::Bank, p, seq, path, j.contact, j.cut);
-    out.marginDegrees = Margin(r.cue, r.object, aim, t.radius, t.CaptureRadius(), [&](double angle) {
-        return DropsOffCushions(t, r.object, Direction(angle), seq, p);
-    });
+    SetMargins(out, Margins(t, Shot{r.cue, r.object, {}, seq, p}, r.others));
     return true;
 }
 
 // The cue ball off the cushions of `seq` onto the contact point `contact` of pocket `p`, whose object path
 // is clear: each leg clear of balls, the object ball too until the last, each bounce on a straight part,
-// arriving with a cut below 90°. Its margin is the straight shot's from the cue ball mirrored across the
-// route's cushions, where the kick is a straight line; strayed paths are not checked again for balls.
+// arriving with a cut below 90°. Its margin counts the first directions whose legs still bounce off the
+// same straight parts and meet the object ball first, and that still pot it.
 bool Kick(const RouteSearch& r, const Cushions& seq, int p, Vec2 contact, RouteShot& out) {
     const TableGeometry& t = r.table;
     const Vec2 dir = Unit(AimImage(t.cushions, seq, contact) - r.cue);
@@ -294,10 +371,10 @@ bool Kick(const RouteSearch& r, const Cushions& seq, int p, Vec2 contact, RouteS
     if (!Bounced(path, seq) || path.end.kind != PathEvent::Kind::Ball || path.end.index != r.ObjectIndex() ||
         Length(path.end.at - contact) > kArrives)
         return false;
-    const double cut = AngleBetween(contact - path.bounces[seq.count - 1], t.pockets[p] - r.object);
+    const double cut = AngleBetween(path.heading, t.pockets[p] - r.object);
     if (!(cut < 90.0)) return false;
     out = Route(RouteKind::Kick, p, seq, path, contact, cut);
-    out.marginDegrees = ShotMargin(StartImage(t.cushions, seq, r.cue), r.object, p, t);
+    SetMargins(out, Margins(t, Shot{r.cue, r.object, seq, {}, p}, r.others));
     return true;
 }
 
@@ -321,24 +398,28 @@ RouteShot BestRoute(RouteSearch& r, const ShotAdvice& advice, int count) {
     return best;
 }
 
-// Nothing pots: of the straight path and those off one or two cushions, the one whose range of first
-// directions that touch the object ball before any other ball is widest, aimed along its middle. Equal
-// ranges: fewer cushions.
+// Nothing pots: of the straight path and those off one or two cushions, the one whose unbroken range of
+// first directions that touch the object ball before any other ball is widest, aimed along its middle.
+// Equal ranges: fewer cushions. Each range's edges are exact: what the path meets changes only at the
+// directions EdgeDirections gives, and one direction is tried between each two of them.
 RouteShot WayOut(const RouteSearch& r) {
     const TableGeometry& t = r.table;
     struct Candidate {
         Cushions seq;
-        Vec2 from;     // the cue ball in the table unfolded across the route's cushions
-        double half;   // the object ball's half-width seen from there
+        double centre;  // towards the object ball in the table unfolded across the route's cushions
+        double half;    // the object ball's half-width seen from the cue ball there
     };
     std::vector<Candidate> candidates;
     std::vector<Cushions> all{Cushions{}};
     for (int count = 1; count <= 2; ++count)
         for (const Cushions& seq : Sequences(count)) all.push_back(seq);
     for (const Cushions& seq : all) {
-        const Vec2 from = StartImage(t.cushions, seq, r.cue);
-        const double distance = Length(r.object - from);
-        if (distance > 0.0) candidates.push_back({seq, from, std::asin(std::min(1.0, 2.0 * t.radius / distance))});
+        const Vec2 image = AimImage(t.cushions, seq, r.object) - r.cue;
+        const double distance = Length(image);
+        if (distance > 0.0) {
+            const double half = std::asin(std::min(1.0, 2.0 * t.radius / distance));
+            candidates.push_back({seq, std::atan2(image.y, image.x), half});
+        }
     }
     // No range is wider than the ball it aims at: the widest balls first, and once one cannot beat the best
     // range found, none after it can.
@@ -347,46 +428,63 @@ RouteShot WayOut(const RouteSearch& r) {
 
     RouteShot best;
     double bestWidth = 0.0;
+    std::vector<double> edges;
+    std::vector<unsigned char> good;  // per range: 1 good in the middle, 2 just inside its start, 4 its end
     for (const Candidate& c : candidates) {
         if (2.0 * c.half < bestWidth - kSameMargin) break;
-        auto follow = [&](double angle) { return FollowPath(t, r.cue, FirstLeg(c.seq, Direction(angle)), r.withObject, c.seq.count); };
+        auto follow = [&](double rel) {
+            return FollowPath(t, r.cue, Direction(c.centre + rel), r.withObject, c.seq.count);
+        };
         // The cue ball meets the object ball after exactly the route's bounces, before any other ball.
         auto touches = [&](const FollowedPath& path) {
             return Bounced(path, c.seq) && path.end.kind == PathEvent::Kind::Ball && path.end.index == r.ObjectIndex();
         };
-        auto good = [&](double angle) { return touches(follow(angle)); };
-        const double centre = std::atan2(r.object.y - c.from.y, r.object.x - c.from.x);
-        const double step = 2.0 * c.half / kWayOutSamples;
-        auto sample = [&](int i) { return centre - c.half + (i + 0.5) * step; };
-        int runFrom = -1, runTo = -1;  // the longest run of good samples
-        for (int i = 0, start = -1; i < kWayOutSamples; ++i) {
-            if (!good(sample(i))) {
-                start = -1;
+        edges.clear();
+        const bool careful = EdgeDirections(t, r.cue, c.seq, r.withObject, r.ObjectIndex(), c.centre, c.half, edges);
+        edges.push_back(-c.half);
+        edges.push_back(c.half);
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        auto ok = [&](double rel) { return touches(follow(rel)); };
+        // The ranges between neighbouring edges, each good or not by its middle (with `careful`, and just
+        // inside each of its ends); the widest unbroken run of good ones, its ends then made exact.
+        const std::size_t n = edges.size() - 1;
+        good.assign(n, 0);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double m = 0.5 * (edges[i] + edges[i + 1]);
+            if (!ok(m)) continue;
+            good[i] = 1;
+            if (careful) good[i] |= (ok(edges[i] + kOffEdge) ? 2 : 0) | (ok(edges[i + 1] - kOffEdge) ? 4 : 0);
+            else good[i] |= 6;
+        }
+        std::size_t from = 0, to = 0;  // the run: ranges [from, to)
+        for (std::size_t i = 0, start = 0; i < n; ++i) {
+            if (!good[i]) {
+                start = i + 1;
                 continue;
             }
-            if (start < 0) start = i;
-            if (runFrom < 0 || i - start > runTo - runFrom) runFrom = start, runTo = i;
+            if (i > start && !((good[i - 1] & 4) && (good[i] & 2))) start = i;
+            if (edges[i + 1] - edges[start] > edges[to] - edges[from]) from = start, to = i + 1;
         }
-        if (runFrom < 0) continue;
-        auto edge = [&](double in, double out) {
-            for (int i = 0; i < kEdgeSteps; ++i) {
-                const double m = 0.5 * (in + out);
-                (good(m) ? in : out) = m;
-            }
-            return in;
-        };
-        const double lo = edge(sample(runFrom), runFrom == 0 ? centre - c.half : sample(runFrom - 1));
-        const double hi = edge(sample(runTo), runTo == kWayOutSamples - 1 ? centre + c.half : sample(runTo + 1));
+        if (to == from) continue;
+        auto middle = [&](std::size_t i) { return 0.5 * (edges[i] + edges[i + 1]); };
+        const double below = from > 0 && !good[from - 1] ? middle(from - 1) : edges[from] - kOffEdge;
+        const double above = to < n && !good[to] ? middle(to) : edges[to] + kOffEdge;
+        const double lo = !(good[from] & 2) ? Halved(middle(from), edges[from] + kOffEdge, ok)
+                                             : RangeEnd(middle(from), edges[from], below, ok);
+        const double hi = !(good[to - 1] & 4) ? Halved(middle(to - 1), edges[to] - kOffEdge, ok)
+                                               : RangeEnd(middle(to - 1), edges[to], above, ok);
         const double width = hi - lo;
+        if (!(width > 0.0)) continue;
         if (!(width > bestWidth + kSameMargin ||
               (width >= bestWidth - kSameMargin && best.Open() && c.seq.count < best.cushions)))
             continue;
-        const double middle = 0.5 * (lo + hi);
-        const FollowedPath path = follow(middle);
-        if (!touches(path)) continue;  // the edges met but the middle did not: a sliver
-        const Vec2 last = c.seq.count > 0 ? path.bounces[c.seq.count - 1] : r.cue;
-        best = Route(RouteKind::WayOut, 0, c.seq, path, path.end.at, AngleBetween(path.end.at - last, r.object - path.end.at));
+        const FollowedPath path = follow(0.5 * (lo + hi));
+        if (!touches(path)) continue;  // the middle of two good ranges that only touch
+        const double cut = AngleBetween(path.heading, r.object - path.end.at);
+        best = Route(RouteKind::WayOut, 0, c.seq, path, path.end.at, cut);
         best.marginDegrees = width * kDegrees;
+        best.marginPlusDegrees = best.marginMinusDegrees = 0.5 * width * kDegrees;
         bestWidth = width;
     }
     return best;
@@ -435,8 +533,11 @@ ShotAdvice AdviseShot(const BallMap& map, Vec2 object, const Vec2 pocketCentres[
         shot.block = j.block;
         shot.contact = j.contact;
         shot.cutDegrees = j.cut;
-        shot.marginDegrees = ShotMargin(advice.cue, object, p, table);
         if (!shot.open) continue;
+        const Sides m = Margins(table, Shot{advice.cue, object, {}, {}, p}, others);
+        shot.marginPlusDegrees = m.plus;
+        shot.marginMinusDegrees = m.minus;
+        shot.marginDegrees = m.Smaller();
         const double distance = Length(pocket - object);
         const PocketShot* best = advice.chosen ? &advice.pockets[advice.chosen] : nullptr;
         if (!best || shot.marginDegrees > best->marginDegrees + kSameMargin ||

@@ -1,8 +1,21 @@
 #pragma once
 // Which pockets the object ball can really be played into from where the cue ball stands: a pocket is
-// open when neither ball's path is blocked and the cut is below 90°; its margin is how far the cue
-// ball's direction may stray and still pocket the ball, by the exact geometry of two equal discs. When
-// no pocket is open, the best route off the cushions.
+// open when neither ball's path is blocked and the cut is below 90°; its margins are how far the cue
+// ball's direction may stray to either side and still pocket the ball, by the exact geometry of two equal
+// discs and the table's pot rule, with every ball in its place. When no pocket is open, the best route off
+// the cushions.
+//
+// What a margin counts: the cue ball's first direction turned away from the aimed one, every direction on
+// the way still making the shot, followed for real with every other ball where it stands (the cue ball,
+// after the hit, standing where it touched the object ball): the cue ball's path meets the object ball first,
+// after exactly the route's bounces on straight parts (not another ball, a cushion, a jaw or a pocket),
+// and the object ball's path, after exactly its route's bounces, drops into the pocket through that
+// pocket's own mouth before it meets anything else. A range broken anywhere ends there: only the unbroken
+// run around the aimed direction counts.
+//
+// The two sides: "plus" is the cue ball's first direction turned clockwise as the window shows it (the
+// angle atan2(dy, dx) of window pixels, y down, growing), "minus" anticlockwise. A player's chance of
+// making the shot with a spread σ of directions is Φ(plus / σ) + Φ(minus / σ) − 1.
 #include "aim/ball_map.h"
 #include "aim/table_paths.h"
 
@@ -18,7 +31,12 @@ struct PocketShot {
     ShotBlock block = ShotBlock::None;  // the first rule that failed, for a blocked pocket
     Vec2 contact;                       // the cue ball's centre at the hit
     double cutDegrees = 0.0;            // between the cue ball's path and the object ball's
-    double marginDegrees = 0.0;         // the smaller of the two ways the cue may stray
+    // An open pocket's margins (0 for a closed one), degrees: the smaller of the two sides, which the label
+    // shows and the choice goes by; then how far the cue ball's direction may turn clockwise (plus) and
+    // anticlockwise (minus) on the screen and still pot the ball.
+    double marginDegrees = 0.0;
+    double marginPlusDegrees = 0.0;
+    double marginMinusDegrees = 0.0;
 };
 
 // What is played off the cushions when no pocket is open straight.
@@ -39,10 +57,14 @@ struct RouteShot {
     Vec2 bounces[2];
     Vec2 contact;  // the cue ball's centre at the hit
     double cutDegrees = 0.0;
-    // Bank and kick: how far the cue ball's first direction may stray and still pocket the object ball, the
-    // smaller of the two ways. Way out: the whole width of the range of first directions that touch the
-    // object ball before any other, aimed along its middle.
+    // Bank and kick: the smaller of the two sides (the label's, the choice's); then how far the cue ball's
+    // first direction may turn clockwise (plus) and anticlockwise (minus) on the screen and still pocket
+    // the object ball, as a pocket's margins count. Way out: `marginDegrees` is the whole width of the
+    // unbroken range of first directions that touch the object ball before any other, aimed along its
+    // middle; plus and minus are each half of it.
     double marginDegrees = 0.0;
+    double marginPlusDegrees = 0.0;
+    double marginMinusDegrees = 0.0;
     bool Open() const { return kind != RouteKind::None; }
     // The cue ball leaves off a cushion: the shot is aimed at the first bounce, not at the contact point.
     bool CueBounces() const { return (kind == RouteKind::Kick || kind == RouteKind::WayOut) && cushions > 0; }
@@ -58,20 +80,20 @@ struct ShotAdvice {
     RouteShot route;        // only looked for when no pocket is open
     // The cue ball's path after a stun hit on the chosen shot (the pocket's, else the route's bank or
     // kick): from the contact point at right angles to the object ball's path, to the first ball or
-    // cushion, or into a pocket. None for a straight shot (cut < 0.5°), nor when nothing stops it (no
-    // cushion lines measured), nor for the way out.
+    // cushion, or into a pocket. None for a straight shot (cut < kStraightCutDegrees), nor when nothing
+    // stops it (no cushion lines measured), nor for the way out.
     bool stunPath = false;
     Vec2 stunEnd;
-    int stunPocket = 0;  // the pocket the stun path runs into (1..6): the cue ball drops too; 0: none
+    int stunPocket = 0;  // the pocket the stun path drops into by the pot rule (1..6); 0: none (a jaw stops it)
 };
 
 // The margin of a cut, in degrees: cue at `cue`, object ball at `object`, aimed at `pocket`, balls of
 // `radius`. 0 when the cut is 90° or more or the balls touch.
 double ShotMargin(Vec2 cue, Vec2 object, Vec2 pocket, double radius);
 
-// The same on `table`, by its pot rule: only the object ball's directions that drop into pocket `pocket`
-// (1..6) through its mouth count, so a shot along a cushion keeps only the side away from it. 0 when the
-// straight shot at the pocket's centre itself does not drop.
+// The same on `table` with no other ball, by its pot rule: only the object ball's directions that drop
+// into pocket `pocket` (1..6) through its own mouth count, so a shot along a cushion keeps only the side
+// away from it; the smaller side. 0 when the straight shot at the pocket's centre itself does not drop.
 double ShotMargin(Vec2 cue, Vec2 object, int pocket, const TableGeometry& table);
 
 // The advice for the object ball at `object` (the locator's centre), with the pockets' centres

@@ -12,8 +12,6 @@ namespace qjx {
 namespace {
 
 constexpr double kDegrees = 180.0 / std::numbers::pi;
-// Below this cut the cue ball follows the object ball straight on: no stun path.
-constexpr double kStraightCutDegrees = 0.5;
 // The dotted line's dashes and gaps, in pixels.
 constexpr double kDash = 3.0;
 
@@ -51,7 +49,8 @@ bool OverCloth(const TableGeometry& table, Vec2 at) {
     return at.x >= b.left - r && at.x <= b.right + r && at.y >= b.top - r && at.y <= b.bottom + r;
 }
 
-bool IntoMouth(const PathEvent& e) { return e.kind == PathEvent::Kind::Pocket || e.kind == PathEvent::Kind::Jaw; }
+// A ball drops by the pot rule only: a path that meets a jaw stops there.
+bool Drops(const PathEvent& e) { return e.kind == PathEvent::Kind::Pocket; }
 
 // The balls of the map a moving ball can meet, as centres, with the map index of each.
 struct Obstacles {
@@ -76,19 +75,11 @@ BallPath Send(const TableGeometry& table, const BallMap& map, int mover, Vec2 di
     if (alsoGone >= 0) others.Add(alsoAt, alsoGone);
     BallPath result;
     result.path = TracePath(table, Centre(map.balls[std::size_t(mover)]), dir, others.centres, kPreviewBallCushions, span);
-    result.drops = result.path.end.kind == PathEvent::Kind::Pocket;
+    result.drops = Drops(result.path.end);
     if (result.path.end.kind == PathEvent::Kind::Ball)
         result.path.end.index = others.index[std::size_t(result.path.end.index)];
     result.ball = mover;
     return result;
-}
-
-// The pocket nearest a point: the one a path into a mouth went for.
-int NearestPocket(const TableGeometry& table, Vec2 at) {
-    int best = 1;
-    for (int p = 2; p <= 6; ++p)
-        if (Length(table.pockets[p] - at) < Length(table.pockets[best] - at)) best = p;
-    return best;
 }
 
 void AppendPath(std::vector<OverlayShape>& shapes, const TracedPath& path, Colour colour) {
@@ -114,9 +105,9 @@ void AppendBallPath(std::vector<OverlayShape>& shapes, const BallPath& b, const 
     if (b.drops) AppendCircle(shapes, table.pockets[b.path.end.index], table.radius + 2.0, kPreviewGreen);
 }
 
-// "母球落袋" beside the pocket a path ran into, on the cloth's side of it.
+// "母球落袋" beside the pocket a path dropped into, on the cloth's side of it.
 void AppendScratch(std::vector<OverlayShape>& shapes, const TableGeometry& table, const PathEvent& end) {
-    const int p = end.kind == PathEvent::Kind::Pocket ? end.index : NearestPocket(table, end.at);
+    const int p = end.index;
     const Vec2 c = table.pockets[p];
     const double r = table.radius;
     // About four glyphs of 12 pixels.
@@ -151,7 +142,7 @@ ShotPreview PreviewShot(const TableGeometry& table, const BallMap& map, Vec2 aim
         if (int(i) != map.cueBall) others.Add(Centre(map.balls[i]), int(i));
     preview.cue = TracePath(table, cue, Unit(aimAt - cue), others.centres, kPreviewCueCushions, span);
     const PathEvent& end = preview.cue.end;
-    if (IntoMouth(end)) {
+    if (Drops(end)) {
         preview.cueDrops = true;
         return preview;
     }
@@ -161,8 +152,8 @@ ShotPreview PreviewShot(const TableGeometry& table, const BallMap& map, Vec2 aim
     preview.cue.end.index = hit;
     preview.contact = end.at;
     const Vec2 along = Unit(Centre(map.balls[std::size_t(hit)]) - end.at);  // the line of centres
-    const std::size_t n = preview.cue.points.size();
-    const Vec2 travel = Unit(preview.cue.points[n - 1] - preview.cue.points[n - 2]);
+    // The direction it travels, also when it touches the ball already and its last leg has no length.
+    const Vec2 travel = preview.cue.heading;
     preview.cutDegrees = std::acos(std::clamp(Dot(travel, along), -1.0, 1.0)) * kDegrees;
 
     preview.object = Send(table, map, hit, along, end.at, -1, {}, span);
@@ -180,7 +171,7 @@ ShotPreview PreviewShot(const TableGeometry& table, const BallMap& map, Vec2 aim
             if (int(i) != map.cueBall && int(i) != hit) stay.Add(Centre(map.balls[i]), int(i));
         preview.stun = true;
         preview.stunPath = TracePath(table, end.at, keep, stay.centres, 0, span);
-        preview.stunDrops = IntoMouth(preview.stunPath.end);
+        preview.stunDrops = Drops(preview.stunPath.end);
         if (preview.stunPath.end.kind == PathEvent::Kind::Ball)
             preview.stunPath.end.index = stay.index[std::size_t(preview.stunPath.end.index)];
     }

@@ -21,16 +21,16 @@ struct BallPath {
 struct ShotPreview {
     bool shown = false;  // false: no cue ball, or the cursor is off the cloth or on the cue ball
     TracedPath cue;      // from the cue ball's centre to where it first meets a ball, a mouth or the last cushion
-    bool cueDrops = false;  // the cue path ends in a pocket's mouth
+    bool cueDrops = false;  // the cue path drops into a pocket by the pot rule (a jaw stops it: no drop)
     BallPath object;        // the ball the cue ball meets
     Vec2 contact;           // the cue ball's centre as it touches that ball
     double cutDegrees = 0.0;
     BallPath second;  // the ball the object ball meets
-    // After the hit the cue ball keeps only its motion across the object ball's path (none for a straight
-    // hit): up to the first cushion, ball or mouth.
+    // After the hit the cue ball keeps only its motion across the object ball's path (none for a cut below
+    // kStraightCutDegrees): up to the first cushion, ball, jaw or pocket.
     bool stun = false;
     TracedPath stunPath;
-    bool stunDrops = false;
+    bool stunDrops = false;  // the stun path drops into a pocket, by the same rule
 };
 
 // Cushions the cue ball comes off before its path ends; the object ball (and a ball it sends on) comes off one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <vector>
 
 namespace qjx {
@@ -78,12 +79,9 @@ int SameColourReach(const Image& bare, int x, int y, int dx, int dy) {
         ++i;
     return i;
 }
-// A centre this little beyond a cushion line is taken to be on it: a ball pressed against a cushion is
-// mapped to within a pixel.
-constexpr double kOnLine = 1.0;
-
 // The first cushion line the centre crosses going out of the cloth: its distance, the cushion and the
-// coordinate along it. False when it crosses none (no lines measured, or it runs parallel to them).
+// coordinate along it; a centre already beyond a line it moves out across crosses it where it stands.
+// False when it crosses none (no lines measured, or it runs parallel to them).
 bool FirstCrossing(const CushionLines& c, Vec2 from, Vec2 dir, double& distance, int& cushion, double& along) {
     if (!c.measured) return false;
     bool found = false;
@@ -94,15 +92,27 @@ bool FirstCrossing(const CushionLines& c, Vec2 from, Vec2 dir, double& distance,
             cushion = k;
         }
     };
-    if (dir.x < 0.0 && from.x >= c.left - kOnLine) take((c.left - from.x) / dir.x, 0);
-    if (dir.y < 0.0 && from.y >= c.top - kOnLine) take((c.top - from.y) / dir.y, 1);
-    if (dir.x > 0.0 && from.x <= c.right + kOnLine) take((c.right - from.x) / dir.x, 2);
-    if (dir.y > 0.0 && from.y <= c.bottom + kOnLine) take((c.bottom - from.y) / dir.y, 3);
+    if (dir.x < 0.0) take((c.left - from.x) / dir.x, 0);
+    if (dir.y < 0.0) take((c.top - from.y) / dir.y, 1);
+    if (dir.x > 0.0) take((c.right - from.x) / dir.x, 2);
+    if (dir.y > 0.0) take((c.bottom - from.y) / dir.y, 3);
     if (found) {
         const Vec2 at = from + dir * distance;
         along = cushion == 0 || cushion == 2 ? at.y : at.x;
     }
     return found;
+}
+
+// Whether the ray passes within the capture radius of pocket `p`'s centre from `notBefore` on, and the
+// distance to the point nearest the centre.
+bool PassesPocket(const TableGeometry& table, Vec2 from, Vec2 dir, double notBefore, int p, double& distance) {
+    const Vec2 rel = table.pockets[p] - from;
+    const double nearest = std::max(Dot(rel, dir), notBefore);
+    if (nearest < 0.0) return false;
+    const Vec2 off = rel - dir * nearest;
+    if (Dot(off, off) > table.CaptureRadius() * table.CaptureRadius()) return false;
+    distance = nearest;
+    return true;
 }
 
 // The first ball the mover touches: its distance along `dir` and index, or false.
@@ -128,14 +138,10 @@ bool FirstBall(Vec2 from, Vec2 dir, const std::vector<Vec2>& balls, double radiu
 // The pocket whose centre the ray passes within the capture radius of, nearest along the ray, from
 // `notBefore` on: its index and the distance to the point nearest the centre (not before `notBefore`).
 bool PocketAlong(const TableGeometry& table, Vec2 from, Vec2 dir, double notBefore, double& distance, int& pocket) {
-    const double capture = table.CaptureRadius();
     bool found = false;
     for (int p = 1; p <= 6; ++p) {
-        const Vec2 rel = table.pockets[p] - from;
-        const double nearest = std::max(Dot(rel, dir), notBefore);
-        if (nearest < 0.0) continue;
-        const Vec2 off = rel - dir * nearest;
-        if (Dot(off, off) > capture * capture) continue;
+        double nearest = 0.0;
+        if (!PassesPocket(table, from, dir, notBefore, p, nearest)) continue;
         if (!found || nearest < distance) {
             found = true;
             distance = nearest;
@@ -143,6 +149,15 @@ bool PocketAlong(const TableGeometry& table, Vec2 from, Vec2 dir, double notBefo
         }
     }
     return found;
+}
+
+double LineOf(const CushionLines& c, int cushion) {
+    return cushion == 0 ? c.left : cushion == 1 ? c.top : cushion == 2 ? c.right : c.bottom;
+}
+
+Vec2 Mirror(const CushionLines& c, int cushion, Vec2 p) {
+    const double line = LineOf(c, cushion);
+    return cushion == 0 || cushion == 2 ? Vec2{2.0 * line - p.x, p.y} : Vec2{p.x, 2.0 * line - p.y};
 }
 
 }  // namespace
@@ -224,9 +239,10 @@ PathEvent FirstEvent(const TableGeometry& table, Vec2 from, Vec2 dir, const std:
         if (OnStraightPart(table.cushions, cushion, along)) {
             set(PathEvent::Kind::Cushion, crossing, cushion);
         } else {
+            // Through a mouth: into its own pocket or onto the jaw.
             double nearest = 0.0;
-            int pocket = 0;
-            if (PocketAlong(table, from, dir, crossing, nearest, pocket))
+            const int pocket = MouthPocket(table, from + dir * crossing);
+            if (PassesPocket(table, from, dir, crossing, pocket, nearest))
                 set(PathEvent::Kind::Pocket, nearest, pocket);
             else
                 set(PathEvent::Kind::Jaw, crossing, -1);
@@ -266,25 +282,30 @@ bool ClearPath(const TableGeometry& table, Vec2 from, Vec2 to, const std::vector
     int cushion = -1;
     if (!FirstCrossing(table.cushions, from, u, crossing, cushion, along) || crossing >= length) return true;
     if (OnStraightPart(table.cushions, cushion, along)) return false;
-    // Through a mouth: only into that pocket.
-    const double capture = table.CaptureRadius();
-    for (int p = 1; p <= 6; ++p)
-        if (Length(to - table.pockets[p]) <= capture) return true;
-    return false;
+    // Through a mouth: only into that mouth's pocket.
+    return Length(to - table.pockets[MouthPocket(table, from + u * crossing)]) <= table.CaptureRadius();
+}
+
+int MouthPocket(const TableGeometry& table, Vec2 at) {
+    int best = 1;
+    for (int p = 2; p <= 6; ++p)
+        if (Length(table.pockets[p] - at) < Length(table.pockets[best] - at)) best = p;
+    return best;
 }
 
 bool OnCloth(const TableGeometry& table, Vec2 point) {
     const CushionLines& c = table.cushions;
     if (!c.measured) return true;
-    return point.x >= c.left - kOnLine && point.x <= c.right + kOnLine && point.y >= c.top - kOnLine &&
-           point.y <= c.bottom + kOnLine;
+    return point.x >= c.left - kOnClothPixels && point.x <= c.right + kOnClothPixels &&
+           point.y >= c.top - kOnClothPixels && point.y <= c.bottom + kOnClothPixels;
 }
 
 namespace {
 
-// Follows the centre off the cushions, telling `bounced` of each bounce; returns what ended the path.
+// Follows the centre off the cushions, telling `bounced` of each bounce; returns what ended the path and
+// leaves `dir` as its last leg's direction.
 template <typename Bounced>
-PathEvent Walk(const TableGeometry& table, Vec2 from, Vec2 dir, const std::vector<Vec2>& balls, int bounces,
+PathEvent Walk(const TableGeometry& table, Vec2 from, Vec2& dir, const std::vector<Vec2>& balls, int bounces,
                double reach, Bounced bounced) {
     // Without cushions nothing turns the ball: it ends within the reach.
     const double left = table.cushions.measured ? -1.0 : reach;
@@ -306,7 +327,8 @@ TracedPath TracePath(const TableGeometry& table, Vec2 from, Vec2 dir, const std:
                      double reach) {
     TracedPath path;
     path.points.push_back(from);
-    path.end = Walk(table, from, dir, balls, bounces, reach, [&](const PathEvent& e) {
+    path.heading = dir;
+    path.end = Walk(table, from, path.heading, balls, bounces, reach, [&](const PathEvent& e) {
         path.points.push_back(e.at);
         ++path.cushions;
     });
@@ -317,12 +339,123 @@ TracedPath TracePath(const TableGeometry& table, Vec2 from, Vec2 dir, const std:
 FollowedPath FollowPath(const TableGeometry& table, Vec2 from, Vec2 dir, const std::vector<Vec2>& balls, int bounces,
                         double reach) {
     FollowedPath path;
-    path.end = Walk(table, from, dir, balls, std::min(bounces, kMaxFollowedBounces), reach, [&](const PathEvent& e) {
+    path.heading = dir;
+    const int allowed = std::min(bounces, kMaxFollowedBounces);
+    path.end = Walk(table, from, path.heading, balls, allowed, reach, [&](const PathEvent& e) {
         path.cushion[path.cushions] = e.index;
         path.bounces[path.cushions] = e.at;
         ++path.cushions;
     });
     return path;
+}
+
+Vec2 Unfolded(const CushionLines& cushions, const CushionSequence& seq, int legs, Vec2 p) {
+    for (int i = std::min(legs, seq.count) - 1; i >= 0; --i) p = Mirror(cushions, seq.k[i], p);
+    return p;
+}
+
+bool EdgeDirections(const TableGeometry& table, Vec2 from, const CushionSequence& seq, const std::vector<Vec2>& balls,
+                    int target, double centre, double half, std::vector<double>& out) {
+    constexpr double kPi = std::numbers::pi;
+    // On the leg after k bounces the path is the straight line of the unfolded table; a point P of the
+    // real table lies on it where the first leg, seen from the start mirrored back across those cushions
+    // (`start`), runs towards P with its direction mirrored too (`axis`; each mirror turns angles round).
+    Vec2 start = from, axis{std::cos(centre), std::sin(centre)};
+    double turn = 1.0;
+    const bool narrow = half < kPi / 2.0 - 1e-9;
+    const double tanHalf = narrow ? std::tan(half) : 0.0, cosHalf = std::cos(half);
+    auto add = [&](double rel) {
+        if (std::abs(rel) < half) out.push_back(rel);
+    };
+    auto towards = [&](Vec2 p) {
+        const Vec2 d = p - start;
+        const double x = Dot(axis, d), y = turn * (axis.x * d.y - axis.y * d.x);
+        if (narrow && (x <= 0.0 || std::abs(y) > x * tanHalf)) return;
+        if (x != 0.0 || y != 0.0) add(std::atan2(y, x));
+    };
+    // Tangent to the circle, or, from inside it, at right angles to its centre: where a ball touched at the
+    // start stops counting as ahead.
+    auto tangents = [&](Vec2 o, double r) {
+        const Vec2 d = o - start;
+        const double x = Dot(axis, d), y = turn * (axis.x * d.y - axis.y * d.x);
+        if (narrow && (x <= -r || (x > 0.0 && std::abs(y) > x * tanHalf + r / cosHalf))) return;
+        const double l = Length(d);
+        if (!(l > 0.0)) return;
+        const double base = std::atan2(y, x), s = l > r ? std::asin(r / l) : kPi / 2.0;
+        add(base - s);
+        add(base + s);
+    };
+
+    const CushionLines& c = table.cushions;
+    const double touch = 2.0 * table.radius, capture = table.CaptureRadius();
+    // Points of the real table whose images on each leg are edges.
+    Vec2 points[256];
+    int count = 0;
+    bool nearJaws = false;
+    auto point = [&](Vec2 p) {
+        if (count < 256) points[count++] = p;
+    };
+    auto crossings = [&](Vec2 o, double r) {
+        if (!c.measured) return;
+        for (const double x : {c.left, c.right})
+            if (const double dx = x - o.x; std::abs(dx) <= r) {
+                const double h = std::sqrt(r * r - dx * dx);
+                point({x, o.y - h});
+                point({x, o.y + h});
+            }
+        for (const double y : {c.top, c.bottom})
+            if (const double dy = y - o.y; std::abs(dy) <= r) {
+                const double h = std::sqrt(r * r - dy * dy);
+                point({o.x - h, y});
+                point({o.x + h, y});
+            }
+    };
+    if (c.measured) {
+        for (const double x : {c.left, c.right})
+            for (const double y : {c.top, c.bottom}) point({x, y});
+        for (int i = 0; i < 6; ++i) {
+            if (c.straightFrom[i] > c.straightTo[i]) continue;
+            for (const double along : {c.straightFrom[i], c.straightTo[i]}) {
+                if (i == 0 || i == 3) point({i == 0 ? c.left : c.right, along});
+                else point({along, i <= 2 ? c.top : c.bottom});
+            }
+        }
+        for (const Vec2 b : balls) {
+            const int before = count;
+            crossings(b, touch);
+            for (int i = before; i < count; ++i) {
+                const Vec2 q = points[i];
+                const int cushion = q.x == c.left ? 0 : q.y == c.top ? 1 : q.x == c.right ? 2 : 3;
+                if (!OnStraightPart(c, cushion, cushion == 0 || cushion == 2 ? q.y : q.x)) nearJaws = true;
+            }
+        }
+        for (int p = 1; p <= 6; ++p) crossings(table.pockets[p], capture);
+    }
+    if (target >= 0 && target < int(balls.size())) {
+        const Vec2 t = balls[std::size_t(target)];
+        for (std::size_t i = 0; i < balls.size(); ++i) {
+            const Vec2 d = balls[i] - t;
+            const double l = Length(d);
+            if (int(i) == target || !(l > 0.0) || l >= 2.0 * touch) continue;
+            const Vec2 mid = t + d * 0.5, across = Vec2{-d.y, d.x} * (std::sqrt(touch * touch - l * l / 4.0) / l);
+            point(mid + across);
+            point(mid - across);
+        }
+    }
+
+    const int legs = c.measured ? seq.count : 0;
+    for (int k = 0; k <= legs; ++k) {
+        if (k > 0) {
+            const int cushion = seq.k[k - 1];
+            start = Mirror(c, cushion, start);
+            (cushion == 0 || cushion == 2 ? axis.x : axis.y) *= -1.0;
+            turn = -turn;
+        }
+        for (const Vec2 b : balls) tangents(b, touch);
+        for (int p = 1; p <= 6; ++p) tangents(table.pockets[p], capture);
+        for (int i = 0; i < count; ++i) towards(points[i]);
+    }
+    return nearJaws;
 }
 
 }  // namespace qjx

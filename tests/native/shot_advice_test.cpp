@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "aim/shot_advice.h"
+#include "aim/shot_preview.h"
 #include "cushion_lines.h"
+#include "small_table.h"
 #include "core/display_scale.h"
 #include "standin/render/table_render.h"
 
@@ -213,6 +215,68 @@ TEST(AdviseShot, AStunPathIntoAPocketsMouthEndsThereAndSaysSo) {
     ASSERT_EQ(b.chosen, 3);
     ASSERT_TRUE(b.stunPath);
     EXPECT_EQ(b.stunPocket, 0);
+}
+
+// The small table of the path engine's tests (600 x 300, R = 10, the middle pockets' mouths 380 to 420).
+ShotAdvice OnSmallTable(std::initializer_list<Vec2> balls) {
+    const TableGeometry t = fake::SmallTable();
+    BallMap map;
+    map.taken = true;
+    for (const Vec2 b : balls) map.balls.push_back({b.x, b.y, t.radius, 0.0});
+    map.cueBall = 0;
+    return AdviseShot(map, map.balls.size() > 1 ? Vec2{map.balls[1].x, map.balls[1].y} : Vec2{}, t.pockets, t.radius,
+                      t.cushions);
+}
+
+TEST(AdviseShot, AMouthBelongsToItsOwnPocketAndABallInTheJawsIsPlayedFromWhereItStands) {
+    // Played thin along the top cushion towards the top left pocket: the object ball's path crosses the
+    // top line at x = 382, inside the middle pocket's mouth, 10.3 pixels from its centre: it meets the jaw.
+    const ShotAdvice thin = OnSmallTable({{679.988, 105.191}, {600, 103.798}});
+    EXPECT_FALSE(thin.pockets[1].open);
+    EXPECT_EQ(thin.pockets[1].block, ShotBlock::ObjectPath);
+    EXPECT_EQ(thin.pockets[1].marginDegrees, 0.0);
+
+    // The object ball 5 pixels beyond the top line in the middle pocket's mouth, 5 from its centre.
+    const ShotAdvice jaws = OnSmallTable({{350, 200}, {400, 95}});
+    ASSERT_TRUE(jaws.pockets[2].open);
+    EXPECT_GT(jaws.pockets[2].marginPlusDegrees, 0.0);
+    EXPECT_GT(jaws.pockets[2].marginMinusDegrees, 0.0);
+}
+
+// Another ball beside the object ball's path narrows the margin on its side only; one beside the cue
+// ball's path too. Straight up into the middle pocket from (400, 400) over (400, 250): both sides alike,
+// until a ball stands 21 pixels to the right of the object ball's path, half-way to the pocket.
+TEST(AdviseShot, BallsBesideEitherPathNarrowTheirSideOfTheMargin) {
+    const Vec2 object{400, 250}, cue{400, 400};
+    const ShotAdvice free = AdviseShot(Map({cue, object}, 0), object, kPockets, kR, Cushions());
+    const PocketShot& alone = free.pockets[2];
+    ASSERT_TRUE(alone.open);
+    EXPECT_NEAR(alone.marginPlusDegrees, alone.marginMinusDegrees, 1e-9);
+    EXPECT_NEAR(alone.marginDegrees, ShotMargin(cue, object, kPockets[2], kR), 1e-9);
+    struct Case {
+        const char* what;
+        Vec2 ball;
+        bool plusNarrower;
+    };
+    // A cue direction turned clockwise on the screen (plus) sends the object ball to the left: a ball on
+    // the object ball's path to the left narrows plus, one beside the cue ball's path to the right too.
+    const Case cases[] = {
+        {"beside the object ball's path, on the left", {379, 150}, true},
+        {"beside the object ball's path, on the right", {421, 150}, false},
+        {"beside the cue ball's path, on the right", {420.5, 330}, true},
+        {"beside the cue ball's path, on the left", {379.5, 330}, false},
+    };
+    for (const Case& c : cases) {
+        const ShotAdvice a = AdviseShot(Map({cue, object, c.ball}, 0), object, kPockets, kR, Cushions());
+        const PocketShot& shot = a.pockets[2];
+        ASSERT_TRUE(shot.open) << c.what;
+        const double narrowed = c.plusNarrower ? shot.marginPlusDegrees : shot.marginMinusDegrees;
+        const double kept = c.plusNarrower ? shot.marginMinusDegrees : shot.marginPlusDegrees;
+        EXPECT_LT(narrowed, alone.marginPlusDegrees - 1e-3) << c.what;
+        EXPECT_GT(narrowed, 0.0) << c.what;
+        EXPECT_NEAR(kept, alone.marginPlusDegrees, 1e-9) << c.what;
+        EXPECT_EQ(shot.marginDegrees, narrowed) << c.what;
+    }
 }
 
 TEST(AdviseShot, NoCueBallOrTheCueBallAimedAtGivesNoAdvice) {
@@ -568,10 +632,37 @@ TEST(AdviseShot, TheWayOutIsTheWidestRangeOfDirectionsThatTouchTheObjectBallFirs
         EXPECT_NEAR(std::remainder(middle - (run.from + run.width / 2), 360.0), 0.0, 0.003) << c.what;
         EXPECT_NEAR(Length(a.route.contact - object), 2 * kR, 1e-6) << c.what;
     }
-    // Each edge of the range is found to 2^-14 of the step between the directions first tried.
+    // Each edge of the range is exact: here the tangents to the object ball as seen from (-300, 400).
     EXPECT_NEAR(AdviseShot(Map({cue, object, wall[0], wall[1], wall[2]}, 0), object, kPockets, kR, NoMouths())
                     .route.marginDegrees,
-                2 * std::asin(20 / std::hypot(700, 200)) * 180 / std::acos(-1.0), 3e-5);
+                2 * std::asin(20 / std::hypot(700, 200)) * 180 / std::acos(-1.0), 1e-9);
+}
+
+TEST(AdviseShot, TheWayOutFindsAGapNarrowerThanAHundredthOfTheBall) {
+    // The cue ball in a ring of seven balls 28.325 pixels from its centre, the one straight above it
+    // missing: its path passes the ring's neighbours at 315° and 225° only within 45° - asin(20 / 28.325)
+    // = 0.0821° of straight up, and then meets the object ball full on.
+    const Vec2 cue{400, 400}, object{400, 200};
+    std::vector<Vec2> ring;
+    for (int k = 0; k < 8; ++k) {
+        if (k == 6) continue;
+        const double a = k * std::acos(-1.0) / 4;
+        ring.push_back({cue.x + 28.325 * std::cos(a), cue.y + 28.325 * std::sin(a)});
+    }
+    BallMap map = Map({cue, object}, 0);
+    for (const Vec2 b : ring) map.balls.push_back({b.x, b.y, kR, 0.0});
+    const ShotAdvice a = AdviseShot(map, object, kPockets, kR, NoMouths());
+    ASSERT_EQ(a.route.kind, RouteKind::WayOut);
+    EXPECT_EQ(a.route.cushions, 0);
+    const double gap = 2 * (45.0 - std::asin(20 / 28.325) * 180 / std::acos(-1.0));
+    EXPECT_NEAR(a.route.marginDegrees, gap, 1e-9);
+    EXPECT_NEAR(a.route.marginPlusDegrees, gap / 2, 1e-9);
+    EXPECT_NEAR(a.route.marginMinusDegrees, gap / 2, 1e-9);
+    const DirectionRun run = WidestRun(Geometry(kPockets, NoMouths()), cue, object, ring);
+    EXPECT_EQ(run.cushions, 0);
+    EXPECT_NEAR(a.route.marginDegrees, run.width, 0.002);
+    EXPECT_NEAR(a.route.contact.x, 400, 1e-9);
+    EXPECT_NEAR(a.route.contact.y, 220, 1e-9);
 }
 
 TEST(AdviseShot, NoWayOutWhenTheCueBallCannotReachTheObjectBall) {
@@ -585,6 +676,30 @@ TEST(AdviseShot, NoWayOutWhenTheCueBallCannotReachTheObjectBall) {
     const ShotAdvice a = AdviseShot(map, object, kPockets, kR, NoMouths());
     EXPECT_TRUE(a.given);
     EXPECT_FALSE(a.route.Open());
+}
+
+// The preview and the advice tell "母球落袋" by the one pot rule: the stun path of the 45° cut into the top
+// right pocket (as above), moved 7.5 pixels right and up, runs along x - y = 325 and crosses the right
+// line at (750, 425), in the bottom right pocket's mouth but 10.6 pixels from its centre: a jaw for both.
+TEST(AdviseShot, TheAdviceAndThePreviewAgreeThatAJawStopsTheCueBall) {
+    const double d = 200.0 - 2 * kR / std::sqrt(2.0);
+    const Vec2 object{760 - d + 7.5, 50 + d - 7.5}, cue{417.5, 242.5};
+    const BallMap map = Map({cue, object, {680, 300}, {600, 100}}, 0);
+    const ShotAdvice a = AdviseShot(map, object, kPockets, kR, Cushions());
+    ASSERT_EQ(a.chosen, 3);
+    ASSERT_TRUE(a.stunPath);
+    EXPECT_EQ(a.stunPocket, 0);
+    EXPECT_NEAR(a.stunEnd.x, 750.0, 1e-6);
+    EXPECT_NEAR(a.stunEnd.y, 425.0, 1e-6);
+
+    const ShotPreview p = PreviewShot(Geometry(kPockets, Cushions()), map, a.pockets[3].contact);
+    ASSERT_EQ(p.object.ball, 1);
+    EXPECT_TRUE(p.object.drops);
+    ASSERT_TRUE(p.stun);
+    EXPECT_EQ(p.stunPath.end.kind, PathEvent::Kind::Jaw);
+    EXPECT_FALSE(p.stunDrops);
+    EXPECT_NEAR(p.stunPath.points.back().x, 750.0, 1e-6);
+    EXPECT_NEAR(p.stunPath.points.back().y, 425.0, 1e-6);
 }
 
 TEST(MeasureCushions, WhereTheClothEndsOnEveryStandInTable) {

@@ -182,5 +182,74 @@ TEST(ShotPreview, ShapesColourEachPathByWhetherItsBallDrops) {
     EXPECT_EQ(Count(missed, K::Line, kPreviewGreen) + Count(missed, K::Circle, kPreviewGreen), 0);
 }
 
+// Where a line through `a` and `b` crosses the horizontal line at `y`.
+double CrossingX(Vec2 a, Vec2 b, double y) { return a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y); }
+
+TEST(ShotPreview, AMouthBelongsToItsOwnPocket) {
+    // Played thin along the top cushion: the object ball's path crosses the top line inside the middle
+    // pocket's mouth (380 to 420), 10.3 pixels from that pocket's centre, more than the capture radius:
+    // it meets the jaw there and does not run on into the top left pocket.
+    const Vec2 cue{679.988, 105.191}, object{600, 103.798}, cursor{619.997, 104.146};
+    const ShotPreview p = PreviewShot(Table(), Map(cue, {object}), cursor);
+    ASSERT_EQ(p.object.ball, 1);
+    const Vec2 touch = p.contact;
+    EXPECT_FALSE(p.object.drops);
+    EXPECT_EQ(p.object.path.end.kind, Kind::Jaw);
+    EXPECT_NEAR(p.object.path.end.at.y, 100.0, kEps);
+    EXPECT_NEAR(p.object.path.end.at.x, CrossingX(touch, object, 100.0), 1e-6);
+    EXPECT_NEAR(p.object.path.end.at.x, 382.0, 0.5);
+}
+
+TEST(ShotPreview, TheCutOfACueBallTouchingTheBallItHitsComesFromItsDirection) {
+    struct Case {
+        const char* name;
+        Vec2 object;
+        double cut;
+        bool stun;
+    } cases[] = {
+        {"straight on", {320, 250}, 0.0, false},
+        // The line of centres at 45° up and to the right: the cue ball runs off down and to the right,
+        // along (1, 1) from its own centre, onto the bottom cushion's right straight part at (450, 400).
+        {"at 45°", {314.142, 235.858}, 45.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ShotPreview p = PreviewShot(Table(), Map({300, 250}, {c.object}), {500, 250});
+        ASSERT_EQ(p.object.ball, 1);
+        EXPECT_NEAR(p.contact.x, 300, kEps);
+        EXPECT_NEAR(p.contact.y, 250, kEps);
+        EXPECT_NEAR(p.cutDegrees, c.cut, 1e-3);
+        EXPECT_EQ(p.stun, c.stun);
+        if (c.stun) {
+            EXPECT_EQ(p.stunPath.end.kind, Kind::Cushion);
+            EXPECT_NEAR(p.stunPath.points.back().x, 450, 0.01);
+            EXPECT_NEAR(p.stunPath.points.back().y, 400, kEps);
+        }
+    }
+}
+
+TEST(ShotPreview, ABallInAPocketsJawsIsFollowedFromWhereItStands) {
+    // The object ball's centre 5 pixels beyond the top line in the middle pocket's mouth, hit straight up.
+    const ShotPreview p = PreviewShot(Table(), Map({350, 200}, {{400, 95}}), {400, 115});
+    ASSERT_EQ(p.object.ball, 1);
+    EXPECT_TRUE(p.object.drops);
+    EXPECT_EQ(p.object.path.end.kind, Kind::Pocket);
+    EXPECT_EQ(p.object.path.end.index, 2);
+    for (const Vec2 q : p.object.path.points) {
+        EXPECT_NEAR(q.x, 400, 1e-6);
+        EXPECT_GE(q.y, 89.0);
+    }
+}
+
+TEST(ShotPreview, ACueBallIntoAJawStopsThereAndDoesNotDrop) {
+    // Crosses the top line at x = 412 in the middle pocket's mouth and passes 12.8 pixels from its centre.
+    const ShotPreview p = PreviewShot(Table(), Map({400, 250}, {{200, 200}}), {404, 200});
+    EXPECT_FALSE(p.cueDrops);
+    EXPECT_EQ(p.cue.end.kind, Kind::Jaw);
+    EXPECT_NEAR(p.cue.end.at.x, 412, 1e-9);
+    const auto shapes = PreviewShapes(p, Table(), std::nullopt);
+    EXPECT_TRUE(std::none_of(shapes.begin(), shapes.end(), [](const OverlayShape& s) { return s.text == L"母球落袋"; }));
+}
+
 }  // namespace
 }  // namespace qjx

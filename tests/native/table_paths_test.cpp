@@ -31,6 +31,7 @@ struct EventCase {
 
 TEST(TablePaths, FirstEventMeetsBallsCushionsAndPockets) {
     const double s = std::sqrt(400.0 - 25.0);
+    const double along = 3.798 * 19.997 / 0.348;
     const EventCase cases[] = {
         {"straight into the top middle pocket", {400, 250}, {0, -1}, {}, Kind::Pocket, 2, {400, 90}, 160},
         {"onto the top cushion's straight part", {300, 250}, {0, -1}, {}, Kind::Cushion, 1, {300, 100}, 150},
@@ -41,6 +42,13 @@ TEST(TablePaths, FirstEventMeetsBallsCushionsAndPockets) {
         {"a ball in the jaws before the pocket", {400, 250}, {0, -1}, {{400, 95}}, Kind::Ball, 0, {400, 115}, 135},
         {"into the corner pocket", {300, 300}, Unit(-205, -205), {}, Kind::Pocket, 1, {95, 95}, std::hypot(205, 205)},
         {"a frozen ball sent out across its cushion", {300, 100}, {0, -1}, {}, Kind::Cushion, 1, {300, 100}, 0},
+        // Thin along the top cushion towards the top left pocket: through the middle pocket's mouth at
+        // x = 381.755, 10.3 pixels from that pocket's centre, onto its jaw; never on into the far corner.
+        {"along a cushion through the middle pocket's mouth", {600, 103.798}, Unit(-19.997, -0.348), {}, Kind::Jaw, -1,
+         {600 - along, 100}, std::hypot(along, 3.798)},
+        // Balls in the jaws, beyond the top line: each crosses it where it stands.
+        {"a ball in the jaws sent on into its pocket", {400, 95}, {0, -1}, {}, Kind::Pocket, 2, {400, 90}, 5},
+        {"a ball in the jaws sent past its pocket", {412, 97}, Unit(1, -1), {}, Kind::Jaw, -1, {412, 97}, 0},
     };
     const TableGeometry table = Table();
     for (const EventCase& c : cases) {
@@ -139,6 +147,8 @@ TEST(TablePaths, ClearPathStopsAtBallsStraightPartsAndForeignMouths) {
         {"a ball frozen on the top cushion sent along it", {200, 100}, {400, 90}, {}, false},
         {"a point beyond the top cushion's straight part", {300, 300}, {300, 95}, {}, false},
         {"a point beyond a mouth that is no pocket's", {400, 250}, {400, 70}, {}, false},
+        // Through the middle pocket's mouth to the top left pocket's centre.
+        {"a pocket beyond another pocket's mouth", {600, 103.798}, {95, 95}, {}, false},
         {"a point on the cloth", {300, 300}, {500, 150}, {}, true},
         {"a ball on the way", {300, 300}, {500, 300}, {{400, 315}}, false},
         {"a ball beside the way", {300, 300}, {500, 300}, {{400, 325}}, true},
@@ -150,6 +160,21 @@ TEST(TablePaths, ClearPathStopsAtBallsStraightPartsAndForeignMouths) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ClearPath(table, c.from, c.to, c.balls), c.clear);
     }
+}
+
+TEST(TablePaths, AHeadingIsTheLastLegsDirectionAlsoWhenItHasNoLength) {
+    // Touching the ball it moves towards: a leg of no length, the direction it was sent along.
+    const double d = 20 / std::sqrt(2.0);
+    const TracedPath touching = TracePath(Table(), {300, 250}, Unit(1, 1), {{300 + d, 250 + d}}, 3, 2000);
+    EXPECT_EQ(touching.end.kind, Kind::Ball);
+    EXPECT_NEAR(touching.end.distance, 0.0, 1e-9);
+    EXPECT_NEAR(touching.heading.x, 1 / std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(touching.heading.y, 1 / std::sqrt(2.0), 1e-12);
+    // After a bounce off the top cushion: turned down.
+    const FollowedPath bounced = FollowPath(Table(), {150, 300}, Unit(1, -1), {}, 1);
+    EXPECT_EQ(bounced.cushions, 1);
+    EXPECT_NEAR(bounced.heading.x, 1 / std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(bounced.heading.y, 1 / std::sqrt(2.0), 1e-12);
 }
 
 TEST(TablePaths, OnClothIsInsideTheCushionLines) {
