@@ -16,6 +16,7 @@
 #include "fakes.h"
 #include "input/mouse_trigger.h"
 #include "platform/overlay_free_screen.h"
+#include "platform/screen_record.h"
 #include "scenes.h"
 #include "tracking/game_locator.h"
 #include "tracking/table_classifier.h"
@@ -31,10 +32,16 @@ constexpr Colour kCyan = 0xFFFF00;
 
 // A screen as Wine shows it: copies include the overlay's drawn pixels while it is shown; once a drawn pixel
 // leaves the overlay (hidden or cleared) the screen keeps showing it for `lag` waits, until the window
-// beneath has repainted. `leftOut` is a system that keeps the overlay out of copies.
+// beneath has repainted. `leftOut` is a system that keeps the overlay out of copies. What the copies are
+// told of the overlay is the real screen record's, kept of an overlay image laid over the screen's top-left
+// corner, on a clock that stands still.
 class OverlayOnScreen final : public ScreenCapture, public OverlayPixels {
 public:
-    explicit OverlayOnScreen(fake::Desktop& desktop) : desktop_(desktop) {}
+    static constexpr int kWidth = 800, kHeight = 600;
+    explicit OverlayOnScreen(fake::Desktop& desktop) : desktop_(desktop) {
+        record_.Resize(kWidth, kHeight, kNow);
+        record_.Moved(Point{0, 0}, true, kNow);
+    }
 
     using Pixels = std::map<std::pair<int, int>, Colour>;
     Pixels drawn;       // screen coordinates
@@ -45,10 +52,19 @@ public:
 
     int copies = 0, withdrawals = 0, restores = 0, waits = 0;
 
-    void Draw(int x, int y, Colour c) { drawn[{x, y}] = c; }
+    // Drawn and painted at once.
+    void Draw(int x, int y, Colour c) {
+        drawn[{x, y}] = c;
+        // The image holds DIB pixels: red and blue change places.
+        image_[std::size_t(y) * kWidth + x] = ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+        const Rect one{x, y, x + 1, y + 1};
+        record_.Painted(one, Rows(), one, kNow);
+    }
     void ClearDrawn() {
         for (const auto& [p, c] : drawn) Leave(p, c);
         drawn.clear();
+        std::fill(image_.begin(), image_.end(), kOverlayKeyPixel);
+        record_.Painted(Rect{0, 0, kWidth, kHeight}, Rows(), Rect{}, kNow);
     }
 
     // ScreenCapture: the screen as a copy sees it.
@@ -67,28 +83,21 @@ public:
 
     // OverlayPixels
     bool LeftOutOfCopies() const override { return leftOut; }
-    Presence PresenceIn(const Rect& r) override {
-        if (shown && Any(drawn, r)) return Presence::Shown;
-        if (Any(lingering_, r)) return Presence::Lingering;
-        return Presence::None;
-    }
-    bool MayHoldOverlayPixels(const Rect& r, const Image& copy) override {
-        auto holds = [&](const Pixels& pixels) {
-            for (const auto& [p, c] : pixels)
-                if (Inside(r, p) && copy.At(p.first - r.left, p.second - r.top) == c) return true;
-            return false;
-        };
-        return (shown && holds(drawn)) || holds(lingering_);
-    }
+    Presence PresenceIn(const Rect& r) override { return record_.PresenceIn(r, kNow); }
+    bool MayHoldOverlayPixels(const Rect& r, const Image& copy) override { return record_.MayHold(r, copy); }
     void Withdraw() override {
         ++withdrawals;
+        record_.MarkWithdrawal();
         shown = false;
+        record_.Moved(Point{0, 0}, false, kNow);
         for (const auto& [p, c] : drawn) Leave(p, c);
     }
     void Restore() override {
         ++restores;
         shown = true;
-        for (const auto& [p, c] : drawn) lingering_.erase(p), stale_.erase(p);
+        record_.Moved(Point{0, 0}, true, kNow);
+        record_.Restored(true);
+        for (const auto& [p, c] : drawn) stale_.erase(p);
     }
     bool AwaitScreen(const Rect&, int attempt) override {
         ++waits;
@@ -96,22 +105,13 @@ public:
         if (left_ > 0 && --left_ == 0) stale_.clear();
         return true;
     }
-    void ConfirmClean(const Rect& r) override {
-        for (auto it = lingering_.begin(); it != lingering_.end();)
-            it = Inside(r, it->first) ? lingering_.erase(it) : std::next(it);
-    }
+    void ConfirmClean(const Rect& r) override { record_.ConfirmClean(r); }
 
 private:
-    static bool Inside(const Rect& r, std::pair<int, int> p) {
-        return p.first >= r.left && p.first < r.right && p.second >= r.top && p.second < r.bottom;
-    }
-    static bool Any(const Pixels& pixels, const Rect& r) {
-        for (const auto& [p, c] : pixels)
-            if (Inside(r, p)) return true;
-        return false;
-    }
+    static constexpr std::uint64_t kNow = 10'000;
+    ImageRows Rows() const { return ImageRows{image_.data(), kWidth, kHeight}; }
+    // What the screen goes on showing for a while.
     void Leave(std::pair<int, int> p, Colour c) {
-        lingering_[p] = c;
         if (lag > 0) {
             stale_[p] = c;
             left_ = lag;
@@ -119,7 +119,8 @@ private:
     }
 
     fake::Desktop& desktop_;
-    Pixels lingering_;
+    std::vector<std::uint32_t> image_ = std::vector<std::uint32_t>(std::size_t(kWidth) * kHeight, kOverlayKeyPixel);
+    ScreenRecord record_;
     Pixels stale_;
     int left_ = 0;
 };

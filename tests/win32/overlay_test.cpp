@@ -749,8 +749,13 @@ TEST_F(OverlayTest, AnUnchangedFrameUnderARestingPreviewIsNotPaintedAgain) {
 }
 
 // The screen copies' bookkeeping counts the preview's pixels like the aim's: shown, then lingering for a
-// moment after it moved; the mask marks exactly those pixels.
+// second after it moved; the mask marks exactly those pixels. The overlay's clock stands still until the
+// test moves it, however slow the machine.
+std::uint64_t g_ticks = 0;
+
 TEST_F(OverlayTest, TheDrawnMaskMarksShownAndJustClearedPixelsOnly) {
+    g_ticks = GetTickCount64();
+    overlay.SetClock([] { return g_ticks; });
     overlay.Show();
     overlay.Clear();
     overlay.Line(10.0f, 100.0f, 390.0f, 100.0f, kRed);
@@ -782,24 +787,22 @@ TEST_F(OverlayTest, TheDrawnMaskMarksShownAndJustClearedPixelsOnly) {
     const Found old = FindInImage(overlay, kGreen);
     overlay.SetPreview(Preview(60.0f));
     ASSERT_TRUE(WaitFor([&] { return Screen(200, 150) == kBeneath; }));
-    const ULONGLONG left = GetTickCount64();
+    g_ticks += 1000;  // a second after they left
     const Rect all{kLeft, kTop, kLeft + 400, kTop + 300};
     std::vector<std::uint8_t> mask;
     ASSERT_TRUE(overlay.DrawnMask(all, mask));
-    const auto presence = overlay.PresenceIn(Rect{kLeft + 200, kTop + 200, kLeft + 201, kTop + 201});
-    if (GetTickCount64() - left < 500) {  // well within the time such pixels are kept
-        EXPECT_EQ(presence, OverlayPixels::Presence::Lingering);
-        for (int y = old.box.top; y < old.box.bottom; ++y)
-            for (int x = old.box.left; x < old.box.right; ++x) {
-                const Colour c = overlay.ImagePixel(x, y);
-                const bool m = mask[std::size_t(y) * 400 + x] != 0;
-                if (c != kKey) {
-                    EXPECT_TRUE(m) << "drawn now at " << x << "," << y;
-                }
+    EXPECT_EQ(overlay.PresenceIn(Rect{kLeft + 200, kTop + 200, kLeft + 201, kTop + 201}),
+              OverlayPixels::Presence::Lingering);
+    for (int y = old.box.top; y < old.box.bottom; ++y)
+        for (int x = old.box.left; x < old.box.right; ++x) {
+            const Colour c = overlay.ImagePixel(x, y);
+            const bool m = mask[std::size_t(y) * 400 + x] != 0;
+            if (c != kKey) {
+                EXPECT_TRUE(m) << "drawn now at " << x << "," << y;
             }
-        EXPECT_TRUE(mask[std::size_t(200) * 400 + 200]) << "the old line's pixel, just cleared";
-        EXPECT_TRUE(mask[std::size_t(150) * 400 + 255]) << "the old circle's";
-    }
+        }
+    EXPECT_TRUE(mask[std::size_t(200) * 400 + 200]) << "the old line's pixel, just cleared";
+    EXPECT_TRUE(mask[std::size_t(150) * 400 + 255]) << "the old circle's";
     int stray = 0;
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 400; ++x)
@@ -807,6 +810,16 @@ TEST_F(OverlayTest, TheDrawnMaskMarksShownAndJustClearedPixelsOnly) {
     EXPECT_EQ(stray, 0) << "marked pixels never drawn there";
     EXPECT_TRUE(mask[std::size_t(150) * 400 + 260]) << "the new line";
     EXPECT_FALSE(mask[std::size_t(280) * 400 + 20]);
+
+    // A millisecond later they are off the screen on any live desktop: the mask marks what is drawn, no more.
+    g_ticks += 1;
+    EXPECT_EQ(overlay.PresenceIn(Rect{kLeft + 200, kTop + 200, kLeft + 201, kTop + 201}),
+              OverlayPixels::Presence::None);
+    ASSERT_TRUE(overlay.DrawnMask(all, mask));
+    int wrong = 0;
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 400; ++x) wrong += (mask[std::size_t(y) * 400 + x] != 0) != (overlay.ImagePixel(x, y) != kKey);
+    EXPECT_EQ(wrong, 0);
 
     std::vector<std::uint8_t> untouched{7};
     EXPECT_FALSE(overlay.DrawnMask(Rect{10, 10, 5, 20}, untouched));

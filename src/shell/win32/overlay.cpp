@@ -12,7 +12,7 @@ namespace qjx::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"QJX.Overlay";
-constexpr std::uint32_t kKeyPixel = 0x00C0FFFF;  // kOverlayKey as a BGRA pixel in DIB memory
+constexpr std::uint32_t kKeyPixel = kOverlayKeyPixel;  // kOverlayKey as a BGRA pixel in DIB memory
 constexpr DWORD kExStyle = WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST | WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
 // GDI coordinates are limited to 27 bits; anything beyond is off the image anyway.
 constexpr double kCoordinateLimit = 1 << 26;
@@ -55,9 +55,6 @@ RECT Touched(int x1, int y1, int x2, int y2, int width, int height) {
                 height);
 }
 
-constexpr std::uint32_t kRgbMask = 0x00FFFFFFu;
-// Pixels that left the surface longer ago than this are off the screen on any live desktop.
-constexpr unsigned long long kLingerMilliseconds = 1000;
 constexpr DWORD kExcludeFromCapture = 0x11;  // WDA_EXCLUDEFROMCAPTURE, Windows 10 2004 and later
 constexpr DWORD kDisplayAffinityNone = 0x00;
 constexpr DWORD kExcludeFromCaptureBuild = 19041;
@@ -68,9 +65,6 @@ constexpr UINT kSettleMessage = WM_APP + 1;
 // A frame longer than this is not kept for comparison (rebound lines are added on every tick, never cleared).
 constexpr std::size_t kMaxFrameShapes = 4096;
 
-// A DIB pixel (0x00RRGGBB as a value) as a platform colour 0x00BBGGRR.
-Colour ToColour(std::uint32_t pixel) { return ((pixel & 0xFFu) << 16) | (pixel & 0xFF00u) | ((pixel >> 16) & 0xFFu); }
-
 long long NowMilliseconds() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
@@ -80,11 +74,9 @@ bool Meets(const Rect& a, const Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-bool Inside(const Rect& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
-
-Rect Joined(const Rect& a, const Rect& b) {
-    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
+// Between the window's rectangles and the screen record's.
+Rect ToRect(const RECT& r) { return Rect{r.left, r.top, r.right, r.bottom}; }
+RECT ToRECT(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 // The system's true build number: GetVersionEx answers what the manifest lets it.
 DWORD WindowsBuild() {
@@ -303,25 +295,8 @@ void OverlayWindow::ResizeImage(int width, int height) noexcept {
             std::memcpy(bits + std::size_t(y) * width, bits_ + std::size_t(y) * imageWidth_, std::size_t(keepW) * 4);
     }
 
-    // The surface keeps its top-left part too; what is cut off leaves the screen. Without the memory to
-    // keep track, the surface is taken for empty from here on (PaintTracked() is false).
-    std::vector<std::uint32_t> painted;
-    try {
-        painted.assign(bits ? std::size_t(width) * height : 0, kKeyPixel);
-    } catch (...) {
-        painted.clear();
-    }
-    const bool kept = PaintTracked();
-    for (int y = 0; kept && y < imageHeight_; ++y)
-        for (int x = 0; x < imageWidth_; ++x) {
-            const std::uint32_t old = painted_[std::size_t(y) * imageWidth_ + x];
-            if (x < width && y < height && !painted.empty())
-                painted[std::size_t(y) * width + x] = old;
-            else if (old != kKeyPixel && visible_)
-                AddLingering(origin_.x + x, origin_.y + y, old);
-        }
-    painted_ = std::move(painted);
-    paintedBounds_ = painted_.empty() ? RECT{} : Clip(paintedBounds_, width, height);
+    // The surface keeps its top-left part too; what is cut off leaves the screen.
+    record_.Resize(bits ? width : 0, bits ? height : 0, Ticks());
 
     selection_.reset();
     Free(bitmap_);
@@ -382,11 +357,12 @@ void OverlayWindow::EraseImage() noexcept {
     // colour: repainting there changes nothing, and a repaint of the whole window every tick is not free.
     // A preview stays through the aim's clears: what the surface shows inside its box needs no repaint
     // for the aim's sake.
-    if (!PaintTracked()) {
+    if (!record_.Tracked()) {
         Invalidate();
         return;
     }
-    Invalidate(Contains(previewBox_, paintedBounds_) ? drawn : Union(paintedBounds_, drawn));
+    const RECT painted = ToRECT(record_.PaintedBounds());
+    Invalidate(Contains(previewBox_, painted) ? drawn : Union(painted, drawn));
 }
 
 void OverlayWindow::Draw(Shape shape) {
@@ -434,8 +410,7 @@ void OverlayWindow::RaisePreview() noexcept {
     previewBuried_ = false;
     // Where the aim left it alone its pixels are as they were; where the aim drew or erased, that part is
     // already waiting for its paint. So drawing it again over the aim asks for no repaint of its own.
-    previewSpans_.clear();  // drawn again as they were
-    previewSpansKnown_ = true;
+    record_.RestartRuns();  // drawn again as they were
     layer_ = Layer::Preview;
     for (const Shape& shape : preview_) Render(shape);
     layer_ = Layer::Aim;
@@ -480,13 +455,11 @@ void OverlayWindow::SetPreview(const std::vector<OverlayShape>& shapes) {
     const RECT old = Clip(previewBox_, imageWidth_, imageHeight_);
     // The old preview's pixels and the new one's are all that can change, when the aim comes back exactly as
     // it was inside the old box and nothing else waits for a paint: only they need looking at.
-    const bool spans = frameKnown_ && previewSpansKnown_ && IsEmpty(pending_);
+    const bool spans = frameKnown_ && record_.RunsKnown() && IsEmpty(pending_);
     preview_ = std::move(next);
     previewBox_ = RECT{};
     previewBuried_ = false;
-    std::swap(oldSpans_, previewSpans_);
-    previewSpans_.clear();
-    previewSpansKnown_ = true;
+    record_.NextPreview();
     if (!bitmap_) return;
     if (!IsEmpty(old)) {
         FillRect(dc_.get(), &old, keyBrush_.get());
@@ -505,7 +478,7 @@ void OverlayWindow::SetPreview(const std::vector<OverlayShape>& shapes) {
     layer_ = Layer::Preview;
     for (const Shape& shape : preview_) Render(shape);
     layer_ = Layer::Aim;
-    if (PaintNow(Union(old, previewBox_), spans && previewSpansKnown_)) return;
+    if (PaintNow(Union(old, previewBox_), spans && record_.RunsKnown())) return;
     Invalidate(old);
     Invalidate(previewBox_);
 }
@@ -513,7 +486,9 @@ void OverlayWindow::SetPreview(const std::vector<OverlayShape>& shapes) {
 bool OverlayWindow::PaintNow(const RECT& area, bool spans) noexcept {
     // Only where the surface is known to hold what was last painted, with no frame of the aim half compared
     // (an aim may yield to the message loop part-way), and shown: otherwise the paint waits for WM_PAINT.
-    if (!window_ || !bits_ || !visible_ || withdrawn_ || replaying_ || !surfaceKept_ || !PaintTracked()) return false;
+    if (!window_ || !bits_ || !record_.Visible() || record_.Withdrawn() || replaying_ || !surfaceKept_ ||
+        !record_.Tracked())
+        return false;
     const RECT inImage = Clip(area, imageWidth_, imageHeight_);
     if (IsEmpty(inImage)) return true;
     // A window DC of our own window: under Wine this asks nothing of the server, where an invalidation and
@@ -521,7 +496,13 @@ bool OverlayWindow::PaintNow(const RECT& area, bool spans) noexcept {
     const WindowDc target(window_.get());
     if (!target) return false;
     RaisePreview();
-    const RECT changed = spans ? RepaintedSpans() : Repainted(inImage);
+    RECT changed{};
+    if (spans) {
+        GdiFlush();
+        changed = ToRECT(record_.PaintedRuns(Rows(), ToRect(drawn_), ToRect(previewBox_), Ticks()));
+    } else {
+        changed = Repainted(inImage);
+    }
     if (!IsEmpty(changed)) {
         ++surfacePaints_;
         lastPaint_ = changed;
@@ -569,7 +550,7 @@ void OverlayWindow::RenderLine(float x1, float y1, float x2, float y2, Colour co
     }
     Free(pen);
     Drew(Touched(ax, ay, bx, by, imageWidth_, imageHeight_));
-    if (layer_ == Layer::Preview) LineSpans(ax, ay, bx, by);
+    if (layer_ == Layer::Preview) record_.LineRuns(ax, ay, bx, by);
 }
 
 void OverlayWindow::RenderCircle(float x, float y, float radius, Colour colour) noexcept {
@@ -593,7 +574,7 @@ void OverlayWindow::RenderCircle(float x, float y, float radius, Colour colour) 
     }
     Free(pen);
     Drew(Touched(left, top, right, bottom, imageWidth_, imageHeight_));
-    if (layer_ == Layer::Preview) CircleSpans(left, top, right, bottom);
+    if (layer_ == Layer::Preview) record_.CircleRuns(left, top, right, bottom);
 }
 
 void OverlayWindow::RenderText(float x, float y, const std::wstring& text, Colour colour) noexcept {
@@ -619,64 +600,7 @@ void OverlayWindow::RenderText(float x, float y, const std::wstring& text, Colou
     // A glyph may overhang its cell by a pixel or two on either side.
     const RECT touched = Touched(left - 2, top, left + extent.cx + 2, top + extent.cy, imageWidth_, imageHeight_);
     Drew(touched);
-    if (layer_ == Layer::Preview) RectSpans(touched);
-}
-
-void OverlayWindow::AddSpan(int y, double left, double right) noexcept {
-    constexpr double kMargin = 2.0;
-    if (y < 0 || y >= imageHeight_ || !previewSpansKnown_) return;
-    const int from = int(std::clamp(std::floor(left - kMargin), 0.0, double(imageWidth_)));
-    const int to = int(std::clamp(std::ceil(right + kMargin) + 1.0, 0.0, double(imageWidth_)));
-    if (from >= to) return;
-    try {
-        previewSpans_.push_back({y, from, to});
-    } catch (...) {
-        previewSpansKnown_ = false;  // the paint looks at the boxes instead
-    }
-}
-
-void OverlayWindow::LineSpans(int x1, int y1, int x2, int y2) noexcept {
-    if (y1 > y2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    // Each pixel of a one-pixel line lies within a pixel of the ideal segment: a row holds those of the
-    // segment's part within a row and a half above and below it.
-    const int first = std::max(y1 - 2, 0), last = std::min(y2 + 2, imageHeight_ - 1);
-    for (int y = first; y <= last; ++y) {
-        const double from = std::clamp(y - 1.5, double(y1), double(y2)), to = std::clamp(y + 1.5, double(y1), double(y2));
-        double a = x1, b = x2;
-        if (y2 != y1) {
-            const double slope = double(x2 - x1) / double(y2 - y1);
-            a = x1 + slope * (from - y1);
-            b = x1 + slope * (to - y1);
-        }
-        AddSpan(y, std::min(a, b), std::max(a, b));
-    }
-}
-
-void OverlayWindow::CircleSpans(int left, int top, int right, int bottom) noexcept {
-    const double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
-    if (rx < 3.0 || ry < 3.0) return RectSpans(RECT{left, top, right + 1, bottom + 1});
-    const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
-    // The outline's half width at a height dy from the centre; none beyond the box.
-    auto half = [&](double dy) { return dy >= ry ? 0.0 : rx * std::sqrt(1.0 - (dy / ry) * (dy / ry)); };
-    const int first = std::max(top - 2, 0), last = std::min(bottom + 2, imageHeight_ - 1);
-    for (int y = first; y <= last; ++y) {
-        const double dy = std::abs(y - cy);
-        const double outer = half(std::max(dy - 1.5, 0.0)) + 1.0, inner = half(dy + 1.5) - 1.0;
-        if (inner <= 2.0) {
-            AddSpan(y, cx - outer, cx + outer);
-        } else {
-            AddSpan(y, cx - outer, cx - inner);
-            AddSpan(y, cx + inner, cx + outer);
-        }
-    }
-}
-
-void OverlayWindow::RectSpans(const RECT& r) noexcept {
-    for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, imageHeight_); ++y)
-        AddSpan(y, double(r.left), double(r.right - 1));
+    if (layer_ == Layer::Preview) record_.RectRuns(ToRect(touched));
 }
 
 void OverlayWindow::Show() {
@@ -706,311 +630,41 @@ void OverlayWindow::Place(int left, int top, int width, int height) {
 
 // ---- what the screen shows of the overlay --------------------------------------------------------------
 
-void OverlayWindow::AddLingering(int x, int y, std::uint32_t pixel) noexcept {
-    const Rect one{x, y, x + 1, y + 1};
-    const unsigned long long now = GetTickCount64();
-    const std::uint32_t tick = std::uint32_t(now);
-    try {
-        if (lingerBatches_.empty() || lingerBatches_.back().left != tick) lingerBatches_.push_back({tick, 0, one});
-    } catch (...) {
-        return;  // out of memory: the pixel is forgotten; the copies wait no longer for it
-    }
-    try {
-        lingering_.push_back({x, y, ToColour(pixel & kRgbMask), tick});
-    } catch (...) {
-        if (lingerBatches_.back().count == 0) lingerBatches_.pop_back();
-        return;
-    }
-    LingerBatch& batch = lingerBatches_.back();
-    ++batch.count;
-    batch.bounds = Joined(batch.bounds, one);
-    lingerBounds_ = lingering_.size() == 1 ? one : Joined(lingerBounds_, one);
-    lingerSince_ = now;
-}
-
-void OverlayWindow::IndexLingering() noexcept {
-    lingerBatches_.clear();
-    try {
-        for (const Lingering& p : lingering_) {
-            const Rect one{p.x, p.y, p.x + 1, p.y + 1};
-            if (lingerBatches_.empty() || lingerBatches_.back().left != p.left) lingerBatches_.push_back({p.left, 0, one});
-            ++lingerBatches_.back().count;
-            lingerBatches_.back().bounds = Joined(lingerBatches_.back().bounds, one);
-        }
-    } catch (...) {
-        lingering_.clear();  // out of memory: the copies wait no longer for these pixels
-        lingerBatches_.clear();
-    }
-    BoundLingering();
-}
-
-void OverlayWindow::BoundLingering() noexcept {
-    if (lingerBatches_.empty()) return;
-    lingerBounds_ = lingerBatches_.front().bounds;
-    for (const LingerBatch& b : lingerBatches_) lingerBounds_ = Joined(lingerBounds_, b.bounds);
-}
-
-template <typename Visit>
-bool OverlayWindow::AnyLingeringIn(const Rect& r, Visit visit) const {
-    if (lingering_.empty() || !Meets(lingerBounds_, r)) return false;
-    auto first = lingering_.begin();
-    for (const LingerBatch& b : lingerBatches_) {
-        const auto end = first + std::ptrdiff_t(b.count);
-        if (Meets(b.bounds, r))
-            for (auto p = first; p != end; ++p)
-                if (Inside(r, p->x, p->y) && visit(*p)) return true;
-        first = end;
-    }
-    return false;
-}
-
-void OverlayWindow::PurgeLingering() noexcept {
-    if (lingering_.empty() || withdrawn_) return;
-    const unsigned long long now = GetTickCount64();
-    if (now - lingerSince_ > kLingerMilliseconds) {
-        lingering_.clear();
-        lingerBatches_.clear();
-        return;
-    }
-    // A preview that follows the cursor leaves pixels all the time: each goes once it is old enough, or the
-    // list (and every look through it) would grow for as long as the cursor moves.
-    const std::uint32_t tick = std::uint32_t(now);
-    std::size_t old = 0, batches = 0;
-    while (batches < lingerBatches_.size() && tick - lingerBatches_[batches].left > kLingerMilliseconds)
-        old += lingerBatches_[batches++].count;
-    if (batches == 0) return;
-    lingering_.erase(lingering_.begin(), lingering_.begin() + std::ptrdiff_t(old));
-    lingerBatches_.erase(lingerBatches_.begin(), lingerBatches_.begin() + std::ptrdiff_t(batches));
-    BoundLingering();
-}
-
-// After a paint of `paint` (client coordinates) the surface holds the image there: every pixel that
-// changed from a drawn colour has left the surface, but the screen may show it a moment longer.
-bool OverlayWindow::PaintTracked() const noexcept {
-    return !painted_.empty() && painted_.size() == std::size_t(imageWidth_) * std::size_t(imageHeight_);
-}
-
 // Whether painting `paint` (client coordinates) would leave the surface as it is.
 bool OverlayWindow::SurfaceShowsImage(const RECT& paint) const noexcept {
-    if (!bits_ || !PaintTracked() || paint.left < 0 || paint.top < 0 || paint.right > imageWidth_ ||
-        paint.bottom > imageHeight_)
-        return false;
-    GdiFlush();
-    // Asked for a resting aim's whole reach on every tick: each row is compared without an early exit, a
-    // loop the compiler turns into vector instructions.
-    for (int y = paint.top; y < paint.bottom; ++y) {
-        const std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
-        const std::uint32_t* image = bits_ + std::size_t(y) * imageWidth_;
-        std::uint32_t differ = 0;
-        for (int x = paint.left; x < paint.right; ++x) differ |= surface[x] ^ (image[x] & kRgbMask);
-        if (differ) return false;
-    }
-    return true;
+    if (!bits_) return false;
+    GdiFlush();  // drawings still queued must be in the image it is compared with
+    return record_.Shows(ToRect(paint), Rows());
 }
 
+// After a paint of `paint` (client coordinates) the surface holds the image there.
 RECT OverlayWindow::Repainted(const RECT& paint) noexcept {
-    if (!bits_ || !PaintTracked()) return RECT{};
-    PurgeLingering();
+    if (!bits_) return RECT{};
     GdiFlush();
-    const RECT scope = Union(Union(paintedBounds_, drawn_), previewBox_);
-    RECT area{};
-    const RECT clipped = Clip(paint, imageWidth_, imageHeight_);
-    if (!IntersectRect(&area, &scope, &clipped)) return RECT{};
-    const bool coversAll = Contains(area, paintedBounds_) || IsEmpty(paintedBounds_);
-    // A preview that follows the cursor is painted many times a second over most of the table, while only a
-    // few pixels of each row (a line crossing it) are drawn or changed: each row, then each run of 16
-    // pixels in it, is first looked at in one loop without an early exit (vector instructions), and only a
-    // run with something in it is walked pixel by pixel.
-    constexpr int kRun = 16;
-    RECT changed{}, found{};
-    for (int y = area.top; y < area.bottom; ++y) {
-        const std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
-        const std::uint32_t* image = bits_ + std::size_t(y) * imageWidth_;
-        std::uint32_t something = 0;
-        for (int x = area.left; x < area.right; ++x) {
-            const std::uint32_t now = image[x] & kRgbMask;
-            something |= (surface[x] ^ now) | (now ^ kKeyPixel);
-        }
-        if (something == 0) continue;
-        for (int from = area.left; from < area.right; from += kRun) {
-            const int to = std::min<int>(from + kRun, area.right);
-            if (to - from == kRun) {
-                std::uint32_t inRun = 0;
-                for (int x = from; x < from + kRun; ++x) {
-                    const std::uint32_t now = image[x] & kRgbMask;
-                    inRun |= (surface[x] ^ now) | (now ^ kKeyPixel);
-                }
-                if (inRun == 0) continue;
-            }
-            RepaintRun(y, from, to, changed, found);
-        }
-    }
-    if (coversAll) {
-        paintedBounds_ = found;
-    } else if (!IsEmpty(found)) {
-        UnionRect(&paintedBounds_, &paintedBounds_, &found);
-    }
-    return changed;
-}
-
-void OverlayWindow::RepaintRun(int y, int from, int to, RECT& changed, RECT& found) noexcept {
-    std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
-    const std::uint32_t* image = bits_ + std::size_t(y) * imageWidth_;
-    int changedFrom = to, changedTo = from, foundFrom = to, foundTo = from;
-    for (int x = from; x < to; ++x) {
-        const std::uint32_t now = image[x] & kRgbMask;
-        if (surface[x] != now) {
-            if (surface[x] != kKeyPixel && visible_) AddLingering(origin_.x + x, origin_.y + y, surface[x]);
-            surface[x] = now;
-            changedFrom = std::min(changedFrom, x);
-            changedTo = x + 1;
-        }
-        if (now != kKeyPixel) {
-            foundFrom = std::min(foundFrom, x);
-            foundTo = x + 1;
-        }
-    }
-    if (changedFrom < changedTo) changed = Union(changed, RECT{changedFrom, y, changedTo, y + 1});
-    if (foundFrom < foundTo) found = Union(found, RECT{foundFrom, y, foundTo, y + 1});
-}
-
-RECT OverlayWindow::RepaintedSpans() noexcept {
-    if (!bits_ || !PaintTracked()) return RECT{};
-    PurgeLingering();
-    GdiFlush();
-    try {
-        spanScratch_.assign(oldSpans_.begin(), oldSpans_.end());
-        spanScratch_.insert(spanScratch_.end(), previewSpans_.begin(), previewSpans_.end());
-    } catch (...) {
-        return Repainted(Union(Union(paintedBounds_, drawn_), previewBox_));
-    }
-    std::sort(spanScratch_.begin(), spanScratch_.end(),
-              [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.left < b.left; });
-    RECT changed{}, found{};
-    for (std::size_t i = 0; i < spanScratch_.size();) {
-        // The runs of one row that overlap or touch are looked at once.
-        const int y = spanScratch_[i].y;
-        int from = spanScratch_[i].left, to = spanScratch_[i].right;
-        for (++i; i < spanScratch_.size() && spanScratch_[i].y == y && spanScratch_[i].left <= to; ++i)
-            to = std::max(to, spanScratch_[i].right);
-        if (y >= 0 && y < imageHeight_)
-            RepaintRun(y, std::max(from, 0), std::min(to, imageWidth_), changed, found);
-    }
-    // Beyond the runs the surface holds what the image does (nothing waits for a paint), which there is the
-    // aim's drawings (inside drawn_) or the key colour: the box of what the surface shows is found again
-    // without looking at the rest. Left growing, it would make every clear of the aim repaint all the
-    // places the preview has been.
-    RECT aim{};
-    IntersectRect(&aim, &paintedBounds_, &drawn_);
-    paintedBounds_ = Union(found, aim);
-    return changed;
-}
-
-// Everything the surface shows has left the screen at its old place.
-void OverlayWindow::PaintedToLingering() noexcept {
-    if (IsEmpty(paintedBounds_) || !PaintTracked()) return;
-    for (int y = paintedBounds_.top; y < paintedBounds_.bottom; ++y)
-        for (int x = paintedBounds_.left; x < paintedBounds_.right; ++x) {
-            const std::uint32_t p = painted_[std::size_t(y) * imageWidth_ + x];
-            if (p != kKeyPixel) AddLingering(origin_.x + x, origin_.y + y, p);
-        }
+    return ToRECT(record_.Painted(ToRect(paint), Rows(), ToRect(Union(drawn_, previewBox_)), Ticks()));
 }
 
 void OverlayWindow::PositionChanged() noexcept {
     if (!window_) return;
     RECT r{};
     GetWindowRect(window_.get(), &r);
-    const POINT origin{r.left, r.top};
-    const bool visible = IsWindowVisible(window_.get()) != FALSE;
-    if (visible_ && (!visible || origin.x != origin_.x || origin.y != origin_.y)) PaintedToLingering();
-    origin_ = origin;
-    visible_ = visible;
+    record_.Moved(Point{r.left, r.top}, IsWindowVisible(window_.get()) != FALSE, Ticks());
 }
 
-OverlayWindow::Presence OverlayWindow::PresenceIn(const Rect& r) {
-    PurgeLingering();
-
-    if (visible_ && !IsEmpty(paintedBounds_)) {
-        // The surface's drawn pixels inside r, looked at one by one: an aim whose reach only meets the
-        // bounding box of the drawings costs no more than one that meets nothing.
-        const long long left = std::max<long long>(paintedBounds_.left, (long long)r.left - origin_.x);
-        const long long top = std::max<long long>(paintedBounds_.top, (long long)r.top - origin_.y);
-        const long long right = std::min<long long>(paintedBounds_.right, (long long)r.right - origin_.x);
-        const long long bottom = std::min<long long>(paintedBounds_.bottom, (long long)r.bottom - origin_.y);
-        const RECT onClient{LONG(left), LONG(top), LONG(std::max(right, left)), LONG(std::max(bottom, top))};
-        for (int y = onClient.top; y < onClient.bottom; ++y) {
-            const std::uint32_t* row = painted_.data() + std::size_t(y) * imageWidth_;
-            for (int x = onClient.left; x < onClient.right; ++x)
-                if (row[x] != kKeyPixel) return Presence::Shown;
-        }
-    }
-    if (AnyLingeringIn(r, [](const Lingering&) { return true; })) return Presence::Lingering;
-    return Presence::None;
-}
+OverlayWindow::Presence OverlayWindow::PresenceIn(const Rect& r) { return record_.PresenceIn(r, Ticks()); }
 
 bool OverlayWindow::DrawnMask(const Rect& r, std::vector<std::uint8_t>& mask) {
-    if (!window_ || r.Width() < 0 || r.Height() < 0 || (bits_ && !PaintTracked())) return false;
-    PurgeLingering();
-    const std::size_t width = std::size_t(r.Width());
-    std::vector<std::uint8_t> out;
-    try {
-        out.assign(width * std::size_t(r.Height()), 0);
-    } catch (...) {
-        return false;
-    }
-    PurgeLingering();
-    if (visible_ && bits_) {
-        // What the surface shows, and what the image holds that a paint on its way will show: outside
-        // these boxes both are the key colour.
-        GdiFlush();
-        const RECT scope = Clip(Union(Union(paintedBounds_, drawn_), previewBox_), imageWidth_, imageHeight_);
-        const long long left = std::max<long long>(scope.left, (long long)r.left - origin_.x);
-        const long long top = std::max<long long>(scope.top, (long long)r.top - origin_.y);
-        const long long right = std::min<long long>(scope.right, (long long)r.right - origin_.x);
-        const long long bottom = std::min<long long>(scope.bottom, (long long)r.bottom - origin_.y);
-        for (long long y = top; y < bottom; ++y) {
-            const std::uint32_t* surface = painted_.data() + std::size_t(y) * imageWidth_;
-            const std::uint32_t* image = bits_ + std::size_t(y) * imageWidth_;
-            std::uint8_t* row = out.data() + std::size_t(origin_.y + y - r.top) * width;
-            for (long long x = left; x < right; ++x)
-                if (surface[x] != kKeyPixel || (image[x] & kRgbMask) != kKeyPixel) row[origin_.x + x - r.left] = 1;
-        }
-    }
-    AnyLingeringIn(r, [&](const Lingering& p) {
-        out[std::size_t(p.y - r.top) * width + std::size_t(p.x - r.left)] = 1;
-        return false;
-    });
-    mask.swap(out);
-    return true;
+    if (!window_) return false;
+    // What the image holds that a paint on its way will show is looked at too.
+    if (bits_ && record_.Visible()) GdiFlush();
+    return record_.Mask(r, Rows(), ToRect(Union(drawn_, previewBox_)), Ticks(), mask);
 }
 
-bool OverlayWindow::MayHoldOverlayPixels(const Rect& r, const Image& copy) {
-    if (copy.width != r.Width() || copy.height != r.Height()) return false;
-    if (visible_ && !IsEmpty(paintedBounds_) && PaintTracked()) {
-        const long long top = std::max<long long>(paintedBounds_.top, (long long)r.top - origin_.y);
-        const long long bottom = std::min<long long>(paintedBounds_.bottom, (long long)r.bottom - origin_.y);
-        const long long left = std::max<long long>(paintedBounds_.left, (long long)r.left - origin_.x);
-        const long long right = std::min<long long>(paintedBounds_.right, (long long)r.right - origin_.x);
-        for (long long y = top; y < bottom; ++y)
-            for (long long x = left; x < right; ++x) {
-                const std::uint32_t p = painted_[std::size_t(y) * imageWidth_ + x];
-                if (p != kKeyPixel && copy.At(int(origin_.x + x - r.left), int(origin_.y + y - r.top)) == ToColour(p))
-                    return true;
-            }
-    }
-    // Where a drawn pixel has just left, Wine may show the key colour for a moment, until the window's
-    // colour-keyed shape catches up: that is the overlay's too.
-    const Colour key = ToColour(kKeyPixel);
-    return AnyLingeringIn(r, [&](const Lingering& p) {
-        const Colour c = copy.At(p.x - r.left, p.y - r.top);
-        return c == p.colour || c == key;
-    });
-}
+bool OverlayWindow::MayHoldOverlayPixels(const Rect& r, const Image& copy) { return record_.MayHold(r, copy); }
 
 void OverlayWindow::Withdraw() {
-    if (!window_ || withdrawn_) return;
-    withdrawn_ = true;
-    lingerMark_ = lingering_.size();
+    if (!window_ || record_.Withdrawn()) return;
+    record_.MarkWithdrawal();
     withdrawnVisible_ = IsWindowVisible(window_.get()) != FALSE;
     // Hiding moves what the surface shows into the lingering pixels (PositionChanged), which the copy is
     // then checked against until the screen shows what lies beneath.
@@ -1020,16 +674,11 @@ void OverlayWindow::Withdraw() {
 }
 
 void OverlayWindow::Restore() {
-    if (!window_ || !withdrawn_) return;
-    withdrawn_ = false;
-    if (!withdrawnVisible_) return;
-    SetWindowPos(window_.get(), nullptr, 0, 0, 0, 0,
-                 SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
-    // What the hiding made lingering is shown again: those pixels are the surface's once more.
-    if (lingering_.size() >= lingerMark_) {
-        lingering_.resize(lingerMark_);
-        IndexLingering();
-    }
+    if (!window_ || !record_.Withdrawn()) return;
+    if (withdrawnVisible_)
+        SetWindowPos(window_.get(), nullptr, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_NOACTIVATE);
+    record_.Restored(withdrawnVisible_);
 }
 
 bool OverlayWindow::Await(const Rect* beneath, int milliseconds) noexcept {
@@ -1082,13 +731,7 @@ bool OverlayWindow::AwaitScreen(const Rect& screenRect, int attempt) {
     return Await(&screenRect, attempt == 0 ? 0 : 1);
 }
 
-void OverlayWindow::ConfirmClean(const Rect& r) {
-    if (lingering_.empty() || !Meets(lingerBounds_, r)) return;
-    lingering_.erase(std::remove_if(lingering_.begin(), lingering_.end(),
-                                    [&](const Lingering& p) { return Inside(r, p.x, p.y); }),
-                     lingering_.end());
-    IndexLingering();
-}
+void OverlayWindow::ConfirmClean(const Rect& r) { record_.ConfirmClean(r); }
 
 bool OverlayWindow::VerifyLeftOutOfCopies(qjx::ScreenCapture& screen, const Rect& where) {
     excluded_ = false;
@@ -1113,7 +756,7 @@ bool OverlayWindow::VerifyLeftOutOfCopies(qjx::ScreenCapture& screen, const Rect
     }
     if (marker == 0) return false;
 
-    const POINT before = origin_;
+    const Point before = record_.Origin();
     RECT client{};
     if (window_) GetClientRect(window_.get(), &client);
     const bool wasVisible = IsWindowVisible(window_.get()) != FALSE;

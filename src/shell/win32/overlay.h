@@ -7,12 +7,12 @@
 #undef Yield
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ports.h"
+#include "platform/screen_record.h"
 #include "platform/win32/handles.h"
 
 namespace qjx::win32 {
@@ -20,9 +20,9 @@ namespace qjx::win32 {
 // The background and colour key 0xFFFFC0 (red 192, green 255, blue 255).
 inline constexpr COLORREF kOverlayKey = 0x00FFFFC0;
 
-// It is also the OverlayPixels of the screen copies (platform/overlay_free_screen.h): it keeps what its
-// surface shows (the picture as last painted) and, for a short while, the pixels that have left the
-// surface but may not yet have left the screen.
+// It is also the OverlayPixels of the screen copies (platform/overlay_free_screen.h): its ScreenRecord
+// keeps what its surface shows (the picture as last painted) and, for a short while, the pixels that have
+// left the surface but may not yet have left the screen.
 class OverlayWindow : public qjx::Overlay, public qjx::OverlayPixels {
 public:
     OverlayWindow() = default;
@@ -71,6 +71,9 @@ public:
     // taken inside the mouse hook). The Win32 tests wait longer: on a loaded machine the X server they
     // draw on can lag more than that, and they test the waiting, not the machine's speed.
     void SetAwaitLimit(long long milliseconds) { awaitLimit_ = milliseconds; }
+    // The clock the screen record dates what leaves the surface by, in milliseconds: GetTickCount64 unless
+    // a test sets its own, to say how long ago the pixels left.
+    void SetClock(std::uint64_t (*clock)()) { clock_ = clock; }
 
     // Checks once, at start, whether the system can leave this window out of screen copies: on Windows 10
     // 2004 (build 19041) and later it asks for WDA_EXCLUDEFROMCAPTURE, then draws a marker over `where`
@@ -120,36 +123,15 @@ private:
     // With `spans`, only the pixels the old and the new preview may have touched are looked at: the caller
     // knows that everywhere else the image holds what the surface shows.
     bool PaintNow(const RECT& area, bool spans) noexcept;
-    // A run of pixels [left, right) of row y that a drawing of the preview may have touched.
-    struct Span {
-        int y, left, right;
-    };
-    // The runs of a preview drawing, kept in previewSpans_: a line's, a circle's outline (its box's corners),
-    // a rectangle's (a text). Each holds a margin of two pixels beyond where GDI puts the drawing.
-    void LineSpans(int x1, int y1, int x2, int y2) noexcept;
-    void CircleSpans(int left, int top, int right, int bottom) noexcept;
-    void RectSpans(const RECT& r) noexcept;
-    void AddSpan(int y, double left, double right) noexcept;
-    // The surface bookkeeping of one run of a row; `changed` and `found` grow by the pixels that changed
-    // and by those that hold a drawing.
-    void RepaintRun(int y, int from, int to, RECT& changed, RECT& found) noexcept;
-    RECT RepaintedSpans() noexcept;
     void Invalidate() noexcept;               // the whole client area
     void Invalidate(const RECT& r) noexcept;  // one rectangle of it
     void Drew(const RECT& touched) noexcept;
-    // Screen-side bookkeeping: what the surface shows, and what has just left it.
+    // The screen record's view of the image, and what it is told of the window and the paints.
+    ImageRows Rows() const noexcept { return ImageRows{bits_, imageWidth_, imageHeight_}; }
+    std::uint64_t Ticks() const noexcept { return clock_ ? clock_() : GetTickCount64(); }
     RECT Repainted(const RECT& paint) noexcept;  // the box of the pixels that changed on the surface
-    bool PaintTracked() const noexcept;
     bool SurfaceShowsImage(const RECT& paint) const noexcept;
     void PositionChanged() noexcept;
-    void PaintedToLingering() noexcept;
-    void AddLingering(int x, int y, std::uint32_t pixel) noexcept;
-    void PurgeLingering() noexcept;
-    void IndexLingering() noexcept;  // the batches and their box made again from the pixels
-    void BoundLingering() noexcept;  // the box of the batches, when there are any
-    // Calls `visit` for each lingering pixel inside r (screen coordinates) until it answers true.
-    template <typename Visit>
-    bool AnyLingeringIn(const Rect& r, Visit visit) const;
     bool Await(const Rect* beneath, int milliseconds) noexcept;
     template <typename Unique>
     void Free(Unique& object) noexcept {
@@ -172,10 +154,6 @@ private:
     RECT drawn_{};    // holds every pixel of the aim drawn since the last clear
     std::vector<Shape> preview_;  // the preview's shapes, drawn over the aim's
     RECT previewBox_{};           // holds every pixel of the preview; beyond it and drawn_ the image is the key colour
-    std::vector<Span> previewSpans_;  // hold every pixel of the preview as drawn, row by row
-    std::vector<Span> oldSpans_;      // the same of the preview it replaced
-    std::vector<Span> spanScratch_;
-    bool previewSpansKnown_ = true;  // false when a run could not be kept (out of memory)
     RECT pending_{};  // holds every part of the window invalidated here since the last paint
     bool previewBuried_ = false;  // the aim drew or erased inside previewBox_ since the preview was last drawn
     Layer layer_ = Layer::Aim;    // what the drawing being made is
@@ -191,38 +169,13 @@ private:
     // No move, resize or show since the last paint: the surface holds exactly what was painted.
     bool surfaceKept_ = false;
 
-    // The surface as last painted, one pixel per image pixel (BGRA memory values, alpha cleared), and the
-    // client rectangle that holds every pixel of it that is not the key colour.
-    std::vector<std::uint32_t> painted_;
-    RECT paintedBounds_{};
-    POINT origin_{};        // the client's top-left corner on the screen, as last placed
-    bool visible_ = false;  // shown, as of the last change of position or visibility
-    // Pixels that have left the surface (cleared, moved, hidden) and may still be on the screen until the
-    // screen catches up; kept for kLingerMilliseconds after the last one left, or until a copy shows
-    // them gone. Screen coordinates; colours as 0x00BBGGRR.
-    struct Lingering {
-        int x, y;
-        Colour colour;
-        std::uint32_t left;  // GetTickCount64's low bits when it left the surface; the list is in this order
-    };
-    // The pixels that left in the same millisecond (one paint's), in order, and the box that holds them: a
-    // preview that follows the cursor leaves thousands a second, and each look through them (or the purge
-    // of the oldest) goes by these boxes, not by the pixels.
-    struct LingerBatch {
-        std::uint32_t left;
-        std::size_t count;
-        Rect bounds;
-    };
-    std::deque<Lingering> lingering_;
-    std::deque<LingerBatch> lingerBatches_;
-    Rect lingerBounds_{};
-    unsigned long long lingerSince_ = 0;
-    std::size_t lingerMark_ = 0;  // lingering_'s size before a withdrawal
-    bool withdrawn_ = false;
-    bool withdrawnVisible_ = false;
+    // What the screen shows of the overlay, what has just left it, and the preview's pixel runs.
+    ScreenRecord record_;
+    bool withdrawnVisible_ = false;  // shown when the screen copies withdrew it
     bool excluded_ = false;
     long long awaitStart_ = 0;
     long long awaitLimit_ = 150;
+    std::uint64_t (*clock_)() = nullptr;
 };
 
 // The overlays of other QJX processes, as the screen copies of a process without one of its own (the
