@@ -46,23 +46,24 @@ void TakeBall(AimState& state, Point windowBall) {
     state.AimShown = kTrue;
 }
 
-// The ball under the cursor from the shot preview's map of the resting table: no copy of the screen, so
-// the preview's lines under the cursor cost nothing and the overlay stays where it is.
-Point LocateOnMap(AimState& state, const BallMap& map, Point cursor) {
+// With only the ball on by the rules ticked, the pointed ball is the map's: the table the live watch saw at
+// rest; while it waits for the balls to rest, its last copy's map; else one copy mapped now. Either way no
+// chord is measured, so no size check refuses a ball whose edge blends into the cloth. Null when no map can
+// be had: the chords then find the ball.
+const BallMap* RulesMap(AimState& state, Platform& platform, BallMap& fresh) {
+    if (!platform.options.BallOnRules() || platform.options.WholeTable()) return nullptr;
+    if (const BallMap* watched = WatchedMap(state, platform)) return watched;
+    if (const LivePreview* lp = platform.preview; lp && lp->candidate && lp->kind == state.TableKind)
+        return &*lp->candidate;
+    const std::shared_ptr<const Image> bare = BareTable(state, platform.surfaces);
+    if (!bare || bare->width <= 0 || bare->height <= 0) return nullptr;
+    const Rect rect{state.GameLeft, state.GameTop, state.GameLeft + bare->width, state.GameTop + bare->height};
+    Image copy;
+    if (!platform.screen.Capture(rect, copy) || copy.width != bare->width || copy.height != bare->height)
+        return nullptr;
     const double r = ScaledBallRadius(state, state.TableKind);
-    const double cx = double(std::int64_t(cursor.x) - state.GameLeft), cy = double(std::int64_t(cursor.y) - state.GameTop);
-    const MappedBall* under = nullptr;
-    for (const MappedBall& b : map.balls) {
-        const double d = std::hypot(b.x - cx, b.y - cy);
-        if (d <= r && (!under || d < std::hypot(under->x - cx, under->y - cy))) under = &b;
-    }
-    if (!under) {
-        state.BallFound = kFalse;
-        return cursor;
-    }
-    state.BallRadius = float(r);
-    state.BallFound = kTrue;
-    return {std::int32_t(std::lround(under->x) + state.GameLeft), std::int32_t(std::lround(under->y) + state.GameTop)};
+    fresh = MapBalls(copy, Point{0, 0}, *bare, PlayArea(state, r), r, state.TableKind);
+    return &fresh;
 }
 
 }  // namespace
@@ -79,10 +80,26 @@ void ComputeAimAt(AimState& state, Platform& platform, Point cursor) {
 
     if (!AimableKind(state.TableKind)) return;
     state.CursorPos = cursor;
-    const BallMap* resting = HeldRestingMap(state, platform, state.CursorPos);
-    Point ball = resting ? LocateOnMap(state, *resting, state.CursorPos) : LocateBall(state, platform, state.CursorPos);
+    // A map of a table that has moved since it was taken is dropped first, so none below is used.
+    WatchedMapHolds(state, platform, state.CursorPos);
+    BallMap fresh;
+    const BallMap* resting = RestingMap(state, platform);
+    // With only the rules box the pointed ball is the map's too (the rules' map is none with the whole-table
+    // choice, which finds its ball its own way).
+    if (!resting) resting = RulesMap(state, platform, fresh);
+    Point ball{};
+    // In the automatic mode with the whole-table choice the resting cursor's ball is the map's.
+    MapLocate onMap = MapLocate::Unavailable;
+    if (!resting && platform.options.Trigger() == TriggerMode::Automatic)
+        if (TableAim* table = TableAimInUse(platform)) onMap = LocateOnTableMap(state, platform, *table, state.CursorPos, ball);
+    if (onMap == MapLocate::RestingOnCue) return;
+    if (onMap == MapLocate::Unavailable)
+        ball = resting ? LocateOnMap(state, *resting, state.CursorPos) : LocateBall(state, platform, state.CursorPos);
     if (!state.BallFound) {
-        if (platform.tableAim) platform.tableAim->restingOnCue = false;
+        if (platform.tableAim) {
+            platform.tableAim->restingOnCue = false;
+            platform.tableAim->mapFresh = false;
+        }
         return;
     }
 

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "aim/ball_classes.h"
 #include "core/numeric.h"
 
 namespace qjx {
@@ -31,11 +33,52 @@ constexpr double kNeighbourRimPixels = 2.0;
 constexpr double kCueWhiteShare = 0.85;
 constexpr int kWhiteFloor = 0xA0;   // every channel at least this
 constexpr int kWhiteSpread = 0x30;  // and the channels at most this far apart
+// The face is read inside the rim, where a shaded ball is darkened least; a stripe's white caps lie in the
+// ring between the number circle and the rim.
+constexpr double kFaceReach = 0.85;   // of the radius
+constexpr double kCapsFrom = 0.5;
+// A ball drawn flat shows one colour over most of its face; a shaded sprite changes from pixel to pixel.
+constexpr double kFlatShare = 0.6;
+// A shadow keeps the cloth's hue: each channel the same share of the bare table's, within rounding.
+constexpr double kShadowDarkest = 0.5;
+// A pixel or two inside a shadow's edge keeps most of the cloth's brightness; inside a ball's edge, its
+// shaded rim is darker than this share of the cloth.
+constexpr double kSharpEdgeShare = 0.65;
+// A ball's own shadow covers at most about half the ring around it.
+constexpr double kMaxShadowedRing = 0.7;
+
+int Channel(Colour c, int k) { return int((c >> (8 * k)) & 0xFF); }
+
+// The copy's pixel is the bare table's darkened evenly in its three channels: a shadow on the cloth (or on
+// a cushion, or in a pocket), not part of a ball. A ball's pixel always changes the channels unevenly,
+// even where its edge is a little of the ball over a lot of shadow.
+bool Shadowed(Colour copy, Colour bare) {
+    int cb = 0, bb = 0;
+    for (int k = 0; k < 3; ++k) {
+        const int c = Channel(copy, k), b = Channel(bare, k);
+        if (c > b) return false;
+        cb += c * b;
+        bb += b * b;
+    }
+    if (bb == 0) return false;
+    const double share = double(cb) / bb;
+    if (share < kShadowDarkest) return false;
+    for (int k = 0; k < 3; ++k) {
+        const int b = Channel(bare, k);
+        if (std::abs(Channel(copy, k) - share * b) > 0.9 + 0.01 * b) return false;
+    }
+    return true;
+}
+
+// How far from its ball a shadow reaches: offset by up to two fifths of the radius (four pixels beside
+// the smallest ball), soft-edged over a few pixels, blurred a little more on a stretched window.
+double ShadowReach(double radius) { return 1.45 * radius + 5.0; }
 
 struct Found {
     int ix = 0, iy = 0;  // the best whole pixel, region-relative
     double x = 0.0, y = 0.0;  // the refined centre, region-relative
     bool kept = true;
+    bool byShape = false;  // found among the shadows: its colour looks like shadowed cloth
     std::vector<std::size_t> near;  // the others whose rim can reach into this one's ring
 };
 
@@ -76,8 +119,12 @@ private:
 // comparison of memory.
 class Difference {
 public:
-    Difference(const Image& copy, Point origin, const Image& bare, const Rect& area)
-        : copy_(copy), origin_(origin) {
+    // With `shadowsToo` a shadow differs like anything else; without, its pixels are cloth, and where they
+    // lie is kept (Shadows()).
+    // Only the rows from `fromRow` to `toRow` (region-relative) are compared; the others count as cloth.
+    Difference(const Image& copy, Point origin, const Image& bare, const Rect& area, bool shadowsToo = false,
+               int fromRow = 0, int toRow = std::numeric_limits<int>::max())
+        : copy_(copy), bare_(bare), origin_(origin) {
         left_ = std::max({area.left, origin.x, 0});
         top_ = std::max({area.top, origin.y, 0});
         right_ = std::min({area.right, origin.x + copy.width, bare.width});
@@ -92,7 +139,7 @@ public:
         zeros_.assign(std::size_t(stride_), 0);
         rows_.assign(std::size_t(height_), zeros_.data());  // a row of bare cloth counts nothing
         constexpr int kBlock = 16;
-        for (int y = 0; y < height_; ++y) {
+        for (int y = std::max(fromRow, 0); y < height_ && y <= toRow; ++y) {
             const Colour* c = &copy.pixels[std::size_t(top_ + y - origin.y) * std::size_t(copy.width) +
                                            std::size_t(left_ - origin.x)];
             const Colour* b = &bare.pixels[std::size_t(top_ + y) * std::size_t(bare.width) + std::size_t(left_)];
@@ -114,7 +161,11 @@ public:
                     }
                 }
                 for (int k = 0; k < length; ++k) {
-                    const bool differs = c[x0 + k] != b[x0 + k];
+                    bool differs = c[x0 + k] != b[x0 + k];
+                    if (differs && !shadowsToo && Shadowed(c[x0 + k], b[x0 + k])) {
+                        differs = false;
+                        shadows_.push_back({x0 + k, y});
+                    }
                     if (differs) {
                         if (from < 0) from = x0 + k;
                         to = x0 + k + 1;
@@ -148,20 +199,32 @@ public:
         const std::int32_t* row = rows_[std::size_t(y)];
         return row[x1 + 1] - row[x0];
     }
+    // Part of something over the table (a shadow is not).
     bool Differs(int x, int y) const { return Row(y, x, x) != 0; }
+    // Not the bare table's colour at all, shadows too: what the locator's scans see.
+    bool Changed(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return false;
+        return CopyAt(x, y) != bare_.At(left_ + x, top_ + y);
+    }
 
     Colour CopyAt(int x, int y) const {
         return copy_.At(left_ + x - origin_.x, top_ + y - origin_.y);
     }
+    Colour BareAt(int x, int y) const { return bare_.At(left_ + x, top_ + y); }
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    // The shadowed pixels, region-relative, in scan order.
+    const std::vector<Point>& Shadows() const { return shadows_; }
 
 private:
     const Image& copy_;
+    const Image& bare_;
     Point origin_;
     int left_ = 0, top_ = 0, right_ = 0, bottom_ = 0, width_ = 0, height_ = 0, stride_ = 0;
     std::unique_ptr<std::int32_t[]> counts_;
     std::vector<int> first_, last_;
     std::vector<std::int32_t> zeros_;
     std::vector<const std::int32_t*> rows_;
+    std::vector<Point> shadows_;
 };
 
 // The pixels of a disc of the ball's radius, row by row: the half-width of each row.
@@ -235,7 +298,7 @@ bool PlateauMiddle(const Difference& diff, const Disc& disc, int x, int y, int b
 // The locator's scan along a row or column from the cursor: the distance to the first unchanged pixel
 // past the ball's edge, starting at the whole radius and going out or in from there.
 int ScanToCloth(const Difference& diff, int x, int y, int stepX, int stepY, int start, int limit) {
-    auto cloth = [&](int d) { return !diff.Differs(x + stepX * d, y + stepY * d); };
+    auto cloth = [&](int d) { return !diff.Changed(x + stepX * d, y + stepY * d); };
     if (!cloth(start)) {
         for (int d = start + 1; d <= limit; ++d)
             if (cloth(d)) return d;
@@ -297,28 +360,14 @@ double UnexplainedRing(const Difference& diff, const std::vector<Found>& found, 
     return ring ? double(unexplained) / ring : 0.0;
 }
 
-}  // namespace
-
-bool NearWhite(Colour colour) {
-    const int r = int(colour & 0xFF), g = int((colour >> 8) & 0xFF), b = int((colour >> 16) & 0xFF);
-    const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
-    return lo >= kWhiteFloor && hi - lo <= kWhiteSpread;
-}
-
-BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const Rect& playArea, double radius) {
-    BallMap map;
-    if (copy.width <= 0 || copy.height <= 0 || bare.width <= 0 || bare.height <= 0 || !(radius >= 1.0))
-        return map;
-    map.taken = true;
-    const Difference diff(copy, copyOrigin, bare, playArea);
-    if (diff.Width() == 0 || diff.Height() == 0) return map;
-    const Disc disc(radius);
+// Every pixel whose disc is covered enough, best first; anything within the same ball of one already
+// taken is that ball. The middle row is checked first, which rules out almost all of the table for one
+// subtraction.
+void Detect(const Difference& diff, const Disc& disc, std::vector<Found>& found, Cells& taken, double same,
+            bool byShape) {
     const int need = int(std::ceil(kMinCover * disc.area));
     const int mid = disc.half[std::size_t(disc.reach)];
     const int midNeed = int(std::ceil(kMinCover * (2 * mid + 1)));
-
-    // Every pixel whose disc is covered enough; the middle row is checked first, which rules out almost
-    // all of the table for one subtraction.
     struct Candidate {
         int x, y, cover;
     };
@@ -354,11 +403,6 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
         for (const Candidate& c : candidates) sorted[std::size_t(start[std::size_t(disc.area - c.cover)]++)] = c;
         candidates = std::move(sorted);
     }
-
-    // The best covered pixels first; anything within the same ball of one already taken is that ball.
-    std::vector<Found> found;
-    const double same = kSameBallRadii * radius;
-    Cells taken(diff.Width(), diff.Height(), same);
     for (const Candidate& c : candidates) {
         if (taken.Any(c.x, c.y, [&](std::size_t k) { return Distance2(c.x, c.y, found[k].ix, found[k].iy) < same * same; }))
             continue;
@@ -366,11 +410,287 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
         Found f;
         f.ix = c.x;
         f.iy = c.y;
+        f.byShape = byShape;
         if (!PlateauMiddle(diff, disc, c.x, c.y, c.cover, f.x, f.y)) {
             f.x = c.x + PeakOffset(disc.Cover(diff, c.x - 1, c.y), c.cover, disc.Cover(diff, c.x + 1, c.y));
             f.y = c.y + PeakOffset(disc.Cover(diff, c.x, c.y - 1), c.cover, disc.Cover(diff, c.x, c.y + 1));
         }
         found.push_back(f);
+    }
+}
+
+// The share of the face's pixels that show the same colour as their right-hand neighbour: high for a ball
+// drawn flat, low for a shaded one, whose colour changes from pixel to pixel.
+double FlatShare(const Difference& diff, double x, double y, double radius) {
+    const double reach = kFaceReach * radius;
+    int pairs = 0, same = 0;
+    for (int py = int(std::floor(y - reach)); py <= int(std::ceil(y + reach)); ++py) {
+        const double dy = py - y;
+        if (dy * dy > reach * reach || py < 0 || py >= diff.Height()) continue;
+        const double half = std::sqrt(reach * reach - dy * dy);
+        const int from = std::max(int(std::ceil(x - half)), 0), to = std::min(int(std::floor(x + half)), diff.Width() - 1);
+        for (int px = from; px < to; ++px) {
+            ++pairs;
+            same += diff.CopyAt(px, py) == diff.CopyAt(px + 1, py) ? 1 : 0;
+        }
+    }
+    return pairs ? double(same) / pairs : 1.0;
+}
+
+// The centre of a shaded ball from its outline: every place where the ball's pixels meet what is not a
+// ball (the cloth, a shadow, a pocket) going outwards from the centre, fitted with a circle. The fitted
+// radius takes up how far a blended edge reaches, so only the centre counts; the outline's parts that
+// touch another ball or run into the cue line drop out, as they have no such edge.
+// With `fixedR` above 0 the circle's radius is that (an outline seen over part of its round only pins
+// the centre with the radius known); `fittedR` receives the radius found.
+template <typename Keep>
+bool FitOutline(const Difference& diff, double radius, double& x, double& y, double maxMove, Keep keep,
+                double fixedR = 0.0, double* fittedR = nullptr) {
+    struct Edge {
+        double x, y;
+    };
+    std::vector<Edge> edges;
+    const double inner = std::max(radius - 3.0 - maxMove, 1.0), outer = radius + 3.0 + maxMove;
+    for (int py = int(std::floor(y - outer)); py <= int(std::ceil(y + outer)); ++py)
+        for (int px = int(std::floor(x - outer)); px <= int(std::ceil(x + outer)); ++px) {
+            const double d2 = Distance2(px, py, x, y);
+            if (d2 < inner * inner || d2 > outer * outer || !diff.Differs(px, py)) continue;
+            const double d = std::sqrt(d2);
+            for (const auto& [ox, oy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                if (diff.Differs(px + ox, py + oy)) continue;
+                if ((ox * (px - x) + oy * (py - y)) / d < 0.5) continue;  // not outwards
+                if (!keep(px, py, ox, oy)) continue;
+                edges.push_back({px + 0.5 * ox, py + 0.5 * oy});
+            }
+        }
+    double cx = x, cy = y, r = fixedR > 0.0 ? fixedR : radius + 0.5;
+    std::vector<bool> use(edges.size(), true);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int step = 0; step < 6; ++step) {
+            // Gauss-Newton on (cx, cy, r): the normal equations of the distances' misfits.
+            double a[3][3] = {}, g[3] = {};
+            int n = 0;
+            for (std::size_t i = 0; i < edges.size(); ++i) {
+                if (!use[i]) continue;
+                const double dx = edges[i].x - cx, dy = edges[i].y - cy, d = std::sqrt(dx * dx + dy * dy);
+                if (d < 1e-9) continue;
+                const double j[3] = {-dx / d, -dy / d, -1.0}, res = d - r;
+                for (int u = 0; u < 3; ++u) {
+                    g[u] += j[u] * res;
+                    for (int v = 0; v < 3; ++v) a[u][v] += j[u] * j[v];
+                }
+                ++n;
+            }
+            if (n < 12) return false;
+            if (fixedR > 0.0) {
+                a[2][0] = a[2][1] = a[0][2] = a[1][2] = 0.0;
+                a[2][2] = 1.0;
+                g[2] = 0.0;
+            }
+            const double det = a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+                               a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+                               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+            if (std::abs(det) < 1e-9) return false;
+            double delta[3];
+            for (int u = 0; u < 3; ++u) {  // Cramer's rule for a * delta = -g
+                double m[3][3];
+                for (int i = 0; i < 3; ++i)
+                    for (int k = 0; k < 3; ++k) m[i][k] = k == u ? -g[i] : a[i][k];
+                delta[u] = (m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+                            m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+                            m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0])) / det;
+            }
+            cx += delta[0];
+            cy += delta[1];
+            r += delta[2];
+        }
+        // What lies off the circle (a neighbour's rim, the cue line beside the edge) is left out.
+        for (std::size_t i = 0; i < edges.size(); ++i)
+            use[i] = std::abs(std::sqrt(Distance2(edges[i].x, edges[i].y, cx, cy)) - r) <= 1.0;
+    }
+    if (!(std::abs(r - radius) < 2.5) || Distance2(cx, cy, x, y) > maxMove * maxMove) return false;
+    x = cx;
+    y = cy;
+    if (fittedR) *fittedR = r;
+    return true;
+}
+
+// What the face of the ball at (x, y) shows: its white share, the white of its caps, the mean of its white
+// pixels and its own colour. The own colour leaves out the white (a number circle, a stripe's caps), the
+// highlight (paler than the rest) and the rim's shading (the brighter part of what is left is taken).
+struct FaceRead {
+    double whiteShare = 0.0;
+    double capsShare = 0.0;  // of the ring between the number circle and the rim
+    Colour white = 0;
+    Colour body = 0;
+    bool hasBody = false;
+};
+FaceRead ReadFace(const Difference& diff, double x, double y, double radius) {
+    FaceRead out;
+    const double reach = kFaceReach * radius, capsFrom = kCapsFrom * radius;
+    int inside = 0, white = 0, ring = 0, ringWhite = 0;
+    std::int64_t sum[3] = {};
+    std::vector<Colour> rest;
+    rest.reserve(std::size_t(4.0 * reach * reach) + 8);
+    for (int py = int(std::floor(y - reach)); py <= int(std::ceil(y + reach)); ++py) {
+        const double dy = py - y;
+        if (dy * dy > reach * reach || py < 0 || py >= diff.Height()) continue;
+        const double half = std::sqrt(reach * reach - dy * dy);
+        const int from = std::max(int(std::ceil(x - half)), 0), to = std::min(int(std::floor(x + half)), diff.Width() - 1);
+        for (int px = from; px <= to; ++px) {
+            const Colour c = diff.CopyAt(px, py);
+            ++inside;
+            const bool inRing = (px - x) * (px - x) + dy * dy >= capsFrom * capsFrom;
+            ring += inRing ? 1 : 0;
+            if (!NearWhite(c)) {
+                rest.push_back(c);
+                continue;
+            }
+            ++white;
+            ringWhite += inRing ? 1 : 0;
+            for (int k = 0; k < 3; ++k) sum[k] += Channel(c, k);
+        }
+    }
+    out.whiteShare = inside ? double(white) / inside : 0.0;
+    out.capsShare = ring ? double(ringWhite) / ring : 0.0;
+    if (white > 0)
+        for (int k = 0; k < 3; ++k) out.white |= Colour((sum[k] + white / 2) / white) << (8 * k);
+    if (rest.empty()) return out;
+    // The highlight and the blend into white raise the lowest channel above the face's own.
+    auto lowest = [](Colour c) { return std::min({Channel(c, 0), Channel(c, 1), Channel(c, 2)}); };
+    std::vector<int> lows;
+    lows.reserve(rest.size());
+    for (const Colour c : rest) lows.push_back(lowest(c));
+    std::nth_element(lows.begin(), lows.begin() + std::ptrdiff_t(lows.size() / 2), lows.end());
+    const int limit = lows[lows.size() / 2] + 10;
+    std::vector<Colour> face;
+    for (const Colour c : rest)
+        if (lowest(c) <= limit) face.push_back(c);
+    // The least shaded part of it: the brighter two fifths.
+    auto brightness = [](Colour c) { return Channel(c, 0) + Channel(c, 1) + Channel(c, 2); };
+    const std::size_t take = std::max<std::size_t>(1, face.size() * 2 / 5);
+    std::nth_element(face.begin(), face.begin() + std::ptrdiff_t(take - 1), face.end(),
+                     [&](Colour a, Colour b) { return brightness(a) > brightness(b); });
+    std::int64_t body[3] = {};
+    for (std::size_t i = 0; i < take; ++i)
+        for (int k = 0; k < 3; ++k) body[k] += Channel(face[i], k);
+    for (int k = 0; k < 3; ++k)
+        out.body |= Colour((body[k] + std::int64_t(take) / 2) / std::int64_t(take)) << (8 * k);
+    out.hasBody = true;
+    return out;
+}
+
+// The balls found among the shadows get their centres from the part of their outline that meets the
+// cloth. All shadows fall the same way: the way the found balls' shadows lie from them. Where a ball's
+// own shadow lies beyond it, its outline is the shadow's, so only the side away from the shadow counts,
+// with the radius the other shaded balls' outlines showed. Without such balls, a ball's edge is told
+// from a shadow's by its sharpness: just inside it the ball's rim is dark, while a shadow fades in.
+// What then has more unexplained change than a ball's own shadow leaves around it (a dimmed table) is no
+// ball.
+void FitByShape(const Difference& diff, const Difference& all, double radius, std::vector<Found>& found,
+                std::vector<double> outlineRadii) {
+    const double reach = ShadowReach(radius);
+    double sx = 0.0, sy = 0.0;
+    std::size_t n = 0;
+    for (const Point& p : diff.Shadows())
+        for (const Found& f : found) {
+            if (!f.kept || f.byShape || Distance2(p.x, p.y, f.x, f.y) > reach * reach) continue;
+            sx += p.x - f.x;
+            sy += p.y - f.y;
+            ++n;
+        }
+    const double length = std::hypot(sx, sy);
+    const bool lit = n > 0 && length > 0.5 * double(n);  // the shadows lie clearly one way
+    const double ux = lit ? sx / length : 0.0, uy = lit ? sy / length : 0.0;
+    double fixedR = 0.0;
+    if (!outlineRadii.empty()) {
+        std::nth_element(outlineRadii.begin(), outlineRadii.begin() + std::ptrdiff_t(outlineRadii.size() / 2), outlineRadii.end());
+        fixedR = outlineRadii[outlineRadii.size() / 2];
+    }
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        Found& f = found[i];
+        if (!f.byShape) continue;
+        const double x0 = f.x, y0 = f.y;
+        int deepest = 1;
+        auto sharp = [&](int px, int py, int ox, int oy) {
+            for (int in = 1; in <= deepest; ++in) {  // a pixel further in (on a stretched window, two)
+                const int ix = px - in * ox, iy = py - in * oy;
+                if (!all.Inside(ix, iy)) return false;
+                const Colour c = all.CopyAt(ix, iy), b = all.BareAt(ix, iy);
+                if (!Shadowed(c, b)) return true;
+                int cs = 0, bs = 0;
+                for (int k = 0; k < 3; ++k) {
+                    cs += Channel(c, k);
+                    bs += Channel(b, k);
+                }
+                if (cs <= kSharpEdgeShare * bs) return true;
+            }
+            return false;
+        };
+        auto awayFromShadow = [&](int px, int py, int, int) {
+            const double dx = px - x0, dy = py - y0, d = std::hypot(dx, dy);
+            return d > 0.0 && (dx * ux + dy * uy) / d < -0.3;
+        };
+        // The disc that fits the ball and its shadow lies up to half the shadow's offset off the ball.
+        bool fitted = lit && fixedR > 0.0 ? FitOutline(all, radius, f.x, f.y, 0.5 * radius, awayFromShadow, fixedR)
+                                           : FitOutline(all, radius, f.x, f.y, 0.5 * radius, sharp);
+        if (!fitted && !(lit && fixedR > 0.0)) {
+            deepest = 2;  // a stretched window blurs the rim: look a little deeper for its darkness
+            fitted = FitOutline(all, radius, f.x, f.y, 0.5 * radius, sharp);
+        }
+        if (!fitted || UnexplainedRing(all, found, i, radius) > kMaxShadowedRing) f.kept = false;
+    }
+}
+
+}  // namespace
+
+bool NearWhite(Colour colour) {
+    const int r = int(colour & 0xFF), g = int((colour >> 8) & 0xFF), b = int((colour >> 16) & 0xFF);
+    const int lo = std::min({r, g, b}), hi = std::max({r, g, b});
+    return lo >= kWhiteFloor && hi - lo <= kWhiteSpread;
+}
+
+BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const Rect& playArea, double radius,
+                 int tableKind) {
+    BallMap map;
+    if (copy.width <= 0 || copy.height <= 0 || bare.width <= 0 || bare.height <= 0 || !(radius >= 1.0))
+        return map;
+    map.taken = true;
+    const Difference diff(copy, copyOrigin, bare, playArea);
+    if (diff.Width() == 0 || diff.Height() == 0) return map;
+    const Disc disc(radius);
+
+    std::vector<Found> found;
+    const double same = kSameBallRadii * radius;
+    Cells taken(diff.Width(), diff.Height(), same);
+    Detect(diff, disc, found, taken, same, false);
+
+    // A ball whose colour is that of shadowed cloth (the green ball on the green cloth) is all shadow to
+    // the first look. It is told from a shadow by its shape: a shadow reaches at most a few pixels beyond
+    // its ball, so a whole disc of such pixels away from every ball found is a ball. Its centre comes from
+    // the edge it shows against the cloth: a ball's edge is sharp and its rim dark, while a shadow fades
+    // out over a few pixels, lightest at its edge.
+    const double shadowReach = ShadowReach(radius);
+    std::size_t unclaimed = 0;
+    int fromRow = diff.Height(), toRow = -1;  // where the unclaimed shadows lie
+    std::vector<int> shadowed(found.size(), 0);  // shadow pixels around each ball
+    Cells balls(diff.Width(), diff.Height(), shadowReach);
+    for (std::size_t i = 0; i < found.size(); ++i) balls.Add(found[i].ix, found[i].iy, int(i));
+    for (const Point& p : diff.Shadows())
+        if (!balls.Any(p.x, p.y, [&](std::size_t k) {
+                if (Distance2(p.x, p.y, found[k].x, found[k].y) >= shadowReach * shadowReach) return false;
+                ++shadowed[k];
+                return true;
+            })) {
+            ++unclaimed;
+            fromRow = std::min(fromRow, p.y);
+            toRow = std::max(toRow, p.y);
+        }
+    std::unique_ptr<Difference> all;
+    if (unclaimed * 4 >= std::size_t(disc.area)) {
+        const int margin = int(std::ceil(2.0 * radius)) + 2;
+        all = std::make_unique<Difference>(copy, copyOrigin, bare, playArea, true, fromRow - margin, toRow + margin);
+        Detect(*all, disc, found, taken, same, true);
     }
 
     // A neighbour's rim reaches a ring when the two centres are closer than both radii, the ring's width
@@ -390,7 +710,7 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
     for (bool changed = true; changed;) {
         changed = false;
         for (std::size_t i = 0; i < found.size(); ++i) {
-            if (!found[i].kept) continue;
+            if (!found[i].kept || found[i].byShape) continue;
             if (UnexplainedRing(diff, found, i, radius) > kMaxUnexplainedRing) {
                 found[i].kept = false;
                 changed = true;
@@ -398,12 +718,22 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
         }
     }
 
-    // A ball with no other ball near it gets the locator's centre, so the two agree to the pixel; a
+    // A shaded or shadowed ball's centre comes from its outline, to a fraction of a pixel, wherever it
+    // lies. A ball drawn flat with no other ball near it gets the locator's centre, so the two agree to the pixel; a
     // chord that runs on into something else (the cue line along a row) leaves the fitted centre.
     const double apart = 2.0 * radius + 3.0;
+    std::vector<double> outlineRadii;  // how far the shaded balls' outlines reach
     for (std::size_t i = 0; i < found.size(); ++i) {
         Found& f = found[i];
         if (!f.kept) continue;
+        if (f.byShape) continue;
+        // A ball with a shadow beside it has no chord the locator could agree with.
+        if (shadowed[i] * 4 >= disc.area || FlatShare(diff, f.x, f.y, radius) < kFlatShare) {
+            double r = 0.0;
+            if (FitOutline(diff, radius, f.x, f.y, 2.0, [](int, int, int, int) { return true; }, 0.0, &r))
+                outlineRadii.push_back(r);
+            continue;
+        }
         bool alone = true;
         for (const std::size_t j : f.near)
             alone = alone && (!found[j].kept || Distance2(f.x, f.y, found[j].x, found[j].y) > apart * apart);
@@ -415,52 +745,40 @@ BallMap MapBalls(const Image& copy, Point copyOrigin, const Image& bare, const R
         }
     }
 
+    if (all) FitByShape(diff, *all, radius, found, outlineRadii);
+
     for (const Found& f : found) {
         if (!f.kept) continue;
         MappedBall ball;
         ball.x = f.x + diff.Left();
         ball.y = f.y + diff.Top();
         ball.radius = radius;
-        // The share of white is read over the disc in the copy, around the nearest whole pixel.
-        const int cx = int(std::lround(f.x)), cy = int(std::lround(f.y));
-        // The face is averaged over the white pixels only, so the cue stick or the game's cue line over
-        // part of the cue ball leaves it as white as it is.
-        int inside = 0, white = 0;
-        std::int64_t sum[3] = {};
-        for (int i = 0; i <= 2 * disc.reach; ++i) {
-            const int y = cy + i - disc.reach;
-            if (y < 0 || y >= diff.Height()) continue;
-            for (int x = std::max(cx - disc.half[std::size_t(i)], 0);
-                 x <= std::min(cx + disc.half[std::size_t(i)], diff.Width() - 1); ++x) {
-                ++inside;
-                const Colour c = diff.CopyAt(x, y);
-                if (!NearWhite(c)) continue;
-                ++white;
-                for (int k = 0; k < 3; ++k) sum[k] += (c >> (8 * k)) & 0xFF;
-            }
-        }
-        ball.whiteShare = inside ? double(white) / inside : 0.0;
-        if (white > 0)
-            for (int k = 0; k < 3; ++k)
-                ball.face |= Colour((sum[k] + white / 2) / white) << (8 * k);
+        // The face is read around the centre; its white is averaged over the white pixels only, so the cue
+        // stick or the game's cue line over part of the cue ball leaves it as white as it is.
+        const FaceRead face = ReadFace(diff, f.x, f.y, radius);
+        ball.whiteShare = face.whiteShare;
+        ball.face = face.white;
+        ball.body = face.body;
+        ball.kind = face.hasBody ? ClassifyFace(face.body, face.capsShare >= kStripeWhiteShare, tableKind)
+                                 : BallKind::Unknown;
         map.balls.push_back(ball);
     }
     std::sort(map.balls.begin(), map.balls.end(), [](const MappedBall& a, const MappedBall& b) {
         return a.y != b.y ? a.y < b.y : a.x < b.x;
     });
-    // Of the white enough balls, the whitest face; equal faces keep the first in reading order.
+    // Of the white enough balls, the whitest face: the least tinted, then the brightest (a shaded ball's
+    // white is darker, a pale ball's tint stays however it is shaded); equal faces keep the first in
+    // reading order.
     auto offWhite = [](Colour c) {
-        int d = 0;
-        for (int k = 0; k < 3; ++k) {
-            const int gap = 0xFF - int((c >> (8 * k)) & 0xFF);
-            d += gap * gap;
-        }
-        return d;
+        const int hi = std::max({Channel(c, 0), Channel(c, 1), Channel(c, 2)});
+        const int lo = std::min({Channel(c, 0), Channel(c, 1), Channel(c, 2)});
+        return (hi > 0 ? 1020.0 * (hi - lo) / hi : 1020.0) + (255 - hi);
     };
     for (std::size_t i = 0; i < map.balls.size(); ++i)
         if (map.balls[i].whiteShare >= kCueWhiteShare &&
             (map.cueBall < 0 || offWhite(map.balls[i].face) < offWhite(map.balls[std::size_t(map.cueBall)].face)))
             map.cueBall = int(i);
+    if (map.cueBall >= 0) map.balls[std::size_t(map.cueBall)].kind = BallKind::Cue;
     return map;
 }
 

@@ -57,7 +57,7 @@ bool TakeCleanMap(const AimState& s, Platform& p, LivePreview& lp, const Image& 
     const Rect rect{s.GameLeft, s.GameTop, s.GameLeft + bare.width, s.GameTop + bare.height};
     if (!p.screen.Capture(rect, lp.copy) || lp.copy.width != bare.width || lp.copy.height != bare.height) return false;
     ++lp.cleanCopies;
-    out = MapBalls(lp.copy, Point{0, 0}, bare, PlayArea(s, Radius(s)), Radius(s));
+    out = MapBalls(lp.copy, Point{0, 0}, bare, PlayArea(s, Radius(s)), Radius(s), s.TableKind);
     return true;
 }
 
@@ -120,7 +120,7 @@ bool TableChanged(const AimState& s, Platform& p, LivePreview& lp, const Image& 
     MaskOf(p, lp.copyRect, lp.mask);
     for (std::size_t i = 0; i < lp.sample.pixels.size() && i < lp.mask.size(); ++i)
         if (lp.mask[i]) lp.sample.pixels[i] = lp.restCopy.pixels[i];
-    const BallMap now = MapBalls(lp.sample, Point{0, 0}, bare, PlayArea(s, Radius(s)), Radius(s));
+    const BallMap now = MapBalls(lp.sample, Point{0, 0}, bare, PlayArea(s, Radius(s)), Radius(s), s.TableKind);
     return !SameBalls(now, lp.map);
 }
 
@@ -173,7 +173,7 @@ std::optional<double> DiscChange(const Image& rest, Point restOrigin, const Imag
 }
 
 void PreviewTick(AimState& s, Platform& p, LivePreview& lp) {
-    if (!p.options.ShotPreview() || !AimableKind(s.TableKind)) {
+    if (!WatchesTable(p) || !AimableKind(s.TableKind)) {
         Hide(p, lp);
         Forget(lp);
         return;
@@ -214,7 +214,7 @@ void PreviewTick(AimState& s, Platform& p, LivePreview& lp) {
 }
 
 void PreviewAfterTracking(AimState& s, Platform& p, LivePreview& lp, bool trackerRunning) {
-    if (trackerRunning && AimableKind(s.TableKind) && p.options.ShotPreview()) return;
+    if (trackerRunning && AimableKind(s.TableKind) && WatchesTable(p)) return;
     Hide(p, lp);
     Forget(lp);
 }
@@ -246,24 +246,30 @@ bool MapStillHolds(Platform& p, const BallMap& map, const Image& rest, const Rec
     return !DiscMovedAt(p, rest, restRect, cue.x, cue.y, radius, sample, mask);
 }
 
-const BallMap* HeldRestingMap(AimState& s, Platform& p, Point screenCursor) {
+bool WatchedMapHolds(AimState& s, Platform& p, Point screenCursor) {
     LivePreview* lp = p.preview;
-    if (!RestingMap(s, p)) return nullptr;
+    if (!WatchedMap(s, p)) return true;
     if (MapStillHolds(p, lp->map, lp->restCopy, lp->copyRect, screenCursor, lp->table.radius, lp->sample, lp->mask,
                       lp->plainCopies))
-        return &lp->map;
+        return true;
     // The table has moved since it rested: the map goes (the preview with it), and is taken anew.
     Hide(p, *lp);
     Forget(*lp);
     ++lp->movements;
-    return nullptr;
+    return false;
+}
+
+bool WatchesTable(const Platform& p) { return p.options.ShotPreview() || p.options.BallOnRules(); }
+
+const BallMap* WatchedMap(const AimState& s, const Platform& p) {
+    const LivePreview* lp = p.preview;
+    if (!lp || !lp->atRest || !WatchesTable(p) || lp->kind != s.TableKind) return nullptr;
+    if (lp->copyRect.left != s.GameLeft || lp->copyRect.top != s.GameTop) return nullptr;
+    return &lp->map;
 }
 
 const BallMap* RestingMap(const AimState& s, const Platform& p) {
-    const LivePreview* lp = p.preview;
-    if (!lp || !lp->atRest || !p.options.ShotPreview() || lp->kind != s.TableKind) return nullptr;
-    if (lp->copyRect.left != s.GameLeft || lp->copyRect.top != s.GameTop) return nullptr;
-    return &lp->map;
+    return p.options.ShotPreview() ? WatchedMap(s, p) : nullptr;
 }
 
 }  // namespace qjx

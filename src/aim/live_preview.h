@@ -48,8 +48,8 @@ struct LivePreview {
 inline constexpr int kDiscCheckTicks = 4;
 inline constexpr int kWholeTableCheckTicks = 20;
 
-// The tracker's half-second tick, after its own work: watches the table and redraws the preview for the
-// cursor the tick read (state.CursorPos).
+// The tracker's half-second tick, after its own work: watches the table (while WatchesTable) and redraws the
+// preview, when it is ticked, for the cursor the tick read (state.CursorPos).
 void PreviewTick(AimState& state, Platform& platform, LivePreview& preview);
 
 // The tracking tick has run: with no table to aim at (none, covered, minimised, unknown) the preview goes.
@@ -61,10 +61,18 @@ void PreviewCursorMoved(AimState& state, Platform& platform, LivePreview& previe
 // The map of the table at rest when the preview is ticked and has one; null otherwise.
 const BallMap* RestingMap(const AimState& state, const Platform& platform);
 
-// The resting map for an aim at `screenCursor`, once the object ball's disc there and the cue ball's, copied
-// beside the overlay, still show what the map was made from; null when there is none, or when the table has
-// moved since (the map is then dropped and taken anew by the next tick; the aim copies the table itself).
-const BallMap* HeldRestingMap(AimState& state, Platform& platform, Point screenCursor);
+// The table is watched: for the preview, or for the ball on by the rules ("按规则选球"), which needs the
+// same rests and shots without drawing anything.
+bool WatchesTable(const Platform& platform);
+
+// The map of the table at rest while it is watched for either, and one is there; null otherwise.
+const BallMap* WatchedMap(const AimState& state, const Platform& platform);
+
+// Before an aim at `screenCursor` takes anything from the watched map: whether the object ball's disc there
+// and the cue ball's, copied beside the overlay, still show what the map was made from. False when the table
+// has moved since: the map is then dropped (the preview with it) and taken anew by the next tick, and the aim
+// copies the table itself. True with no map watched.
+bool WatchedMapHolds(AimState& state, Platform& platform, Point screenCursor);
 
 // Whether the table still shows `map` where an aim at `screenCursor` needs it: the disc of the mapped ball
 // under the cursor (or, with none there, the disc at the cursor) and the cue ball's disc, copied beside the

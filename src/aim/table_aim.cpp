@@ -9,6 +9,7 @@
 #include "aim/aim_colours.h"
 #include "aim/ball_locator.h"
 #include "aim/live_preview.h"
+#include "aim/locator_radius.h"
 #include "aim/shot_preview.h"
 #include "core/notices.h"
 #include "core/numeric.h"
@@ -204,11 +205,62 @@ bool TableAimKept(const Platform& platform) {
     return aim && aim->kept;
 }
 
+namespace {
+
+// A copy of the top of the game window, as large as the bare table, mapped into `aim.map`; the screen
+// copies leave the overlay out. False (and no map) when no copy could be taken.
+bool CopyAndMap(const AimState& s, Platform& p, TableAim& aim, const Image& bare, double r) {
+    const Rect screen{s.GameLeft, s.GameTop, s.GameLeft + bare.width, s.GameTop + bare.height};
+    if (!p.screen.Capture(screen, aim.copy) || aim.copy.width != bare.width || aim.copy.height != bare.height) {
+        aim.map = BallMap{};
+        return false;
+    }
+    ++aim.tableCopies;
+    aim.map = MapBalls(aim.copy, Point{0, 0}, bare, PlayArea(s, r), r, s.TableKind);
+    return true;
+}
+
+}  // namespace
+
+MapLocate LocateOnTableMap(AimState& s, Platform& p, TableAim& aim, Point cursor, Point& ball) {
+    aim.mapFresh = false;
+    const double r = ScaledBallRadius(s, s.TableKind);
+    const double cx = double(std::int64_t(cursor.x) - s.GameLeft), cy = double(std::int64_t(cursor.y) - s.GameTop);
+    if (aim.restingOnCue && aim.map.taken && aim.map.cueBall >= 0 &&
+        std::hypot(aim.map.balls[std::size_t(aim.map.cueBall)].x - cx, aim.map.balls[std::size_t(aim.map.cueBall)].y - cy) <= r)
+        return MapLocate::RestingOnCue;
+    aim.restingOnCue = false;
+    const std::shared_ptr<const Image> bare = BareTable(s, p.surfaces);
+    if (!bare || bare->width <= 0 || bare->height <= 0 || !CopyAndMap(s, p, aim, *bare, r)) return MapLocate::Unavailable;
+    aim.mapFresh = true;
+    ball = LocateOnMap(s, aim.map, cursor);
+    return MapLocate::Located;
+}
+
+Point LocateOnMap(AimState& state, const BallMap& map, Point cursor) {
+    const double r = ScaledBallRadius(state, state.TableKind);
+    const double cx = double(std::int64_t(cursor.x) - state.GameLeft), cy = double(std::int64_t(cursor.y) - state.GameTop);
+    const MappedBall* under = nullptr;
+    for (const MappedBall& b : map.balls) {
+        const double d = std::hypot(b.x - cx, b.y - cy);
+        if (d <= r && (!under || d < std::hypot(under->x - cx, under->y - cy))) under = &b;
+    }
+    if (!under) {
+        state.BallFound = kFalse;
+        return cursor;
+    }
+    state.BallRadius = float(r);
+    state.BallFound = kTrue;
+    return {std::int32_t(std::lround(under->x) + state.GameLeft), std::int32_t(std::lround(under->y) + state.GameTop)};
+}
+
 TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball) {
     const double r = s.BallRadius;
     const bool automatic = p.options.Trigger() == TriggerMode::Automatic;
+    const bool fresh = aim.mapFresh;
+    aim.mapFresh = false;
     // Resting on the cue ball: the ball found is still the one the last map called the cue ball.
-    if (automatic && aim.restingOnCue && aim.map.taken && aim.map.cueBall >= 0 &&
+    if (!fresh && automatic && aim.restingOnCue && aim.map.taken && aim.map.cueBall >= 0 &&
         OnBall(aim.map.balls[std::size_t(aim.map.cueBall)], ball, r))
         return TableAimStart::Nothing;
     aim.restingOnCue = false;
@@ -217,23 +269,18 @@ TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball
     if (!bare || bare->width <= 0 || bare->height <= 0) return TableAimStart::Nearest;
     // The shot preview's map of the resting table is the table as it is: no copy needed.
     const BallMap* resting = RestingMap(s, p);
-    // The top of the game window, as large as the bare table; the screen copies leave the overlay out.
-    const Rect screen{s.GameLeft, s.GameTop, s.GameLeft + bare->width, s.GameTop + bare->height};
-    aim.copyRect = screen;
+    // The copy the map is made from, kept for a later return to the advice.
+    aim.copyRect = Rect{s.GameLeft, s.GameTop, s.GameLeft + bare->width, s.GameTop + bare->height};
     if (resting) {
-        aim.copy = p.preview->restCopy;  // what the map was made from, for a later return to the advice
-    } else {
-        if (!p.screen.Capture(screen, aim.copy) || aim.copy.width != bare->width || aim.copy.height != bare->height) {
-            aim.map = BallMap{};
-            return TableAimStart::Nearest;
-        }
-        ++aim.tableCopies;
+        aim.map = *resting;
+        aim.copy = p.preview->restCopy;
+    } else if (!fresh && !CopyAndMap(s, p, aim, *bare, r)) {
+        return TableAimStart::Nearest;
     }
 
     Vec2 centres[kTargets];
     for (int i = 1; i < kTargets; ++i) centres[i] = {double(s.PocketX[i]), double(s.PocketY[i])};
     const Rect pockets = PocketsRect(s);
-    aim.map = resting ? *resting : MapBalls(aim.copy, Point{0, 0}, *bare, PlayArea(s, r), r);
     Vec2 object{double(ball.x), double(ball.y)};
     if (const MappedBall* mapped = BallUnderCursor(aim.map, s, ball, r)) {
         object = {mapped->x, mapped->y};

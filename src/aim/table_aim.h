@@ -52,6 +52,9 @@ struct TableAim {
     std::vector<std::uint8_t> mask;
     long checkCopies = 0;  // the discs that check has copied
     int tableCopies = 0; // how many copies of the table the aims have taken
+    // `map` was taken for the aim now starting (the automatic mode found its ball on it): the aim uses it
+    // without copying the table again.
+    bool mapFresh = false;
 };
 
 // The rectangle of the state's six pockets (window-relative, right and bottom exclusive), and the area balls
@@ -74,6 +77,23 @@ enum class TableAimStart {
     Advised,  // the advice is in the record: show it
     Nothing,  // the cursor rests on the cue ball in the automatic mode: aim at nothing
 };
+
+// The ball under the cursor (screen coordinates) on a map of the table: the mapped ball nearest it within a
+// ball's radius, returned at its centre rounded to whole screen pixels, with the state's BallFound and
+// BallRadius set as a locate sets them. No ball there: BallFound false and the cursor returned.
+Point LocateOnMap(AimState& state, const BallMap& map, Point cursor);
+
+// The automatic mode's start of an aim with the option ticked: the ball under the resting cursor is the one
+// the map finds there, at the map's centre, so a ball's blended edge never trips the locator's size check.
+// Copies and maps the table into `aim.map` (for StartTableAim to use) unless the cursor still rests on the
+// last map's cue ball. Nothing when there is no picture of the bare table or no copy: the locator finds
+// the ball then, as without the option.
+enum class MapLocate {
+    Unavailable,  // no map: locate as without the option
+    Located,      // the state's BallFound and BallRadius say what the map has under the cursor
+    RestingOnCue, // the cursor still rests on the cue ball: aim at nothing
+};
+MapLocate LocateOnTableMap(AimState& state, Platform& platform, TableAim& aim, Point cursor, Point& ball);
 
 // Maps the table (or reuses the map while the cursor rests on the cue ball) and advises the shot for the
 // ball under the cursor. `ball` is the locator's centre (window-relative, with the state's BallRadius); on

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "aim/aim_tracker.h"
+#include "aim/ball_on_line.h"
 #include "aim/live_preview.h"
 #include "aim/table_aim.h"
 #include "input/hotkeys.h"
@@ -60,17 +61,21 @@ public:
                                         &overlay_);
             TellLearning(&notices_, learning_.Learning(), state_, surfaces_, main_.TrackerRunning());
             PreviewAfterTracking(state_, platform_, preview_, main_.TrackerRunning());
-            WatchCursorMoves(preview_.atRest);
+            BallOnAfterTracking(state_, platform_, main_.TrackerRunning());
+            WatchCursorMoves(preview_.atRest && main_.ShotPreview());
         };
         events.trackerTick = [this] {
             TrackerTick(state_, platform_);
             PreviewTick(state_, platform_, preview_);
-            WatchCursorMoves(preview_.atRest);
+            BallOnTick(state_, platform_);
+            // Only the preview follows the cursor; the ball on only needs the table's rests.
+            WatchCursorMoves(preview_.atRest && main_.ShotPreview());
         };
         events.exit = [this] { ExitProgram(); };
         events.displayChanged = [this] { screen_.ForgetScreenBounds(); };
         events.otherGdiObjects = [this] { return overlay_.GdiObjects().Live(); };
         events.keysInGameClicked = [this] { ScopeAimHotkeys(context_, main_.Handle()); };
+        events.ballOnClicked = [this] { BallOnClicked(state_, platform_); };
         events.anotherStart = [this](WPARAM request, LPARAM sender) { return OnAnotherStart(request, sender); };
         const MainWindowArt art{IDI_QJX, IDC_SETTINGS_OPENER, IDB_SKIN, L"" QJX_VERSION_TEXT};
         if (!main_.Create(instance_, art, std::move(events))) return 1;
@@ -165,6 +170,7 @@ private:
     Surfaces surfaces_;
     TableAim tableAim_;  // the ball map and advice the whole-table choice keeps with an aim
     LivePreview preview_;  // the shot preview's map of the resting table
+    BallOnRecord ballOn_;  // the ball on by the rules, from the table's rests and shots
     ForegroundWatch foreground_;  // decides where F2..F9 belong when the keys are only for the game
     TableLearningHost learning_{LearnedTablesFolder()};
     // Pictures of a stretched game window's table: saved captures first, then what the learner has learned.
@@ -176,7 +182,8 @@ private:
     // The preview watches the table beside the overlay: plain copies, in bands (Wine copies large blocks slowly).
     BandedCapture plainScreen_{screen_};
     Platform platform_{overlayFreeDesktop_, overlayFreeScreen_, pump_,    toldCursor_,   overlay_,    main_,
-                       main_,               surfaces_,          &notices_, &tableAim_, &preview_, &plainScreen_};
+                       main_,               surfaces_,          &notices_, &tableAim_, &preview_, &plainScreen_,
+                       &ballOn_};
     AppContext context_{state_, platform_};
 };
 

@@ -157,6 +157,8 @@ public:
     virtual bool ShotPreview() const { return false; }
     // Hold F2..F9 only while the game's window or QJX's own is in front.
     virtual bool KeysOnlyInGame() const { return false; }
+    // Watch the table's shots and show the ball on by the game's rules on the main page.
+    virtual bool BallOnRules() const { return false; }
 };
 
 // What the main window does for the core: status line, timers, visibility, the one warning box.
@@ -169,6 +171,9 @@ public:
     // The notice line under the status line: `text` begins with "提示：" or is empty (line hidden);
     // `tooltip` says what to do.
     virtual void SetNotice(const std::wstring& /*text*/, const std::wstring& /*tooltip*/) {}
+    // The ball-on line of the main page: `text` begins with "目标：" or is empty (line hidden); `tooltip`
+    // says what the last shot seen potted.
+    virtual void SetBallOn(const std::wstring& /*text*/, const std::wstring& /*tooltip*/) {}
     // Restores and shows the main window, makes it topmost, shows the non-green cloth warning and
     // waits for it to be closed, then makes the main window not topmost again.
     virtual void ShowGreenWarning() = 0;
@@ -203,6 +208,7 @@ struct Surfaces {
 class Notices;
 struct TableAim;
 struct LivePreview;
+struct BallOnRecord;
 
 // Everything the core needs from outside, bundled so a handler takes one argument for it.
 struct Platform {
@@ -224,6 +230,8 @@ struct Platform {
     // Plain screen copies, which may hold the overlay's own pixels (Overlay::DrawnMask tells which): for
     // watching the table beside the preview without taking the overlay off the screen. `screen` when null.
     ScreenCapture* plainScreen = nullptr;
+    // What the ball-on line knows of the table's shots (aim/ball_on.h); none where it is not shown.
+    BallOnRecord* ballOn = nullptr;
 };
 
 }  // namespace qjx

@@ -18,6 +18,7 @@ OptionValues RestoreOptions(const StoredOptions& stored, OptionValues current) {
     current.wholeTable = stored.xdfs && *stored.xdfs == L"1";
     current.shotPreview = stored.ycfs && *stored.ycfs == L"1";
     current.keysOnlyInGame = stored.rjfs && *stored.rjfs == L"1";
+    current.ballOnRules = stored.gzfs && *stored.gzfs == L"1";
     if (!stored.mzfs || stored.mzfs->empty()) return current;
     if (auto v = Digit(*stored.mzfs, 2)) current.trigger = static_cast<TriggerMode>(*v);
 
@@ -52,6 +53,7 @@ SavedOptions SaveOptions(const OptionValues& v) {
     out.xdfs = v.wholeTable ? L"1" : L"0";
     out.ycfs = v.shotPreview ? L"1" : L"0";
     out.rjfs = v.keysOnlyInGame ? L"1" : L"0";
+    out.gzfs = v.ballOnRules ? L"1" : L"0";
     return out;
 }
 

@@ -196,16 +196,21 @@ def tracker_ticks():
 NOTICE_AT = (108, 86)  # the notice line's place on the main page, under the status line
 
 
-def notice_line():
-    """The notice line under the status line: the main page's static text at NOTICE_AT, or None."""
+def main_page_label(at):
+    """The main page's static text whose top-left corner lies at `at` in QJX's window, or None."""
     kids = children(MAIN_TITLE)
     if not kids:
         return None
     main = kids[0]  # the probe lists the top-level window first
     for c in kids[1:]:
-        if c.cls.lower() == "static" and (c.left - main.left, c.top - main.top) == NOTICE_AT:
+        if c.cls.lower() == "static" and (c.left - main.left, c.top - main.top) == at:
             return c
     return None
+
+
+def notice_line():
+    """The notice line under the status line: the main page's static text at NOTICE_AT, or None."""
+    return main_page_label(NOTICE_AT)
 
 
 def notice_text():
@@ -428,5 +433,18 @@ def wait_cursor(expected, timeout=6.0, what="the cursor"):
     try:
         wait_until(lambda: seen.append(cursor()) or seen[-1] == tuple(expected), timeout=timeout,
                    what=f"{what} at {tuple(expected)}")
+    except AssertionError as e:
+        raise AssertionError(f"{e}; the cursor was at {seen[-1] if seen else None}") from None
+
+
+def wait_cursor_near(expected, within=1, timeout=6.0, what="the cursor"):
+    """Polls until the cursor is within `within` pixels of the screen point `expected` on each axis."""
+    seen = []
+
+    def near():
+        seen.append(cursor())
+        return abs(seen[-1][0] - expected[0]) <= within and abs(seen[-1][1] - expected[1]) <= within
+    try:
+        wait_until(near, timeout=timeout, what=f"{what} within {within} px of {tuple(expected)}")
     except AssertionError as e:
         raise AssertionError(f"{e}; the cursor was at {seen[-1] if seen else None}") from None

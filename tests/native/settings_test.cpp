@@ -143,5 +143,43 @@ TEST(Settings, TheKeysOnlyInTheGameAreOnOnlyForAStoredOneAndApartFromTheOtherBox
     }
 }
 
+TEST(Settings, TheBallOnByTheRulesIsOnOnlyForAStoredOneAndApartFromTheOtherBoxes) {
+    OptionValues on = kInitial;
+    on.ballOnRules = true;
+    const SavedOptions saved = SaveOptions(on);
+    EXPECT_EQ(saved.gzfs, L"1");
+    EXPECT_EQ(saved.xdfs, L"0");
+    EXPECT_EQ(saved.ycfs, L"0");
+    EXPECT_EQ(saved.rjfs, L"0");
+    EXPECT_EQ(SaveOptions(kInitial).gzfs, L"0");
+    EXPECT_EQ(RestoreOptions({saved.mzfs, saved.wtfs, saved.check, saved.xdfs, saved.ycfs, saved.rjfs, saved.gzfs},
+                             kInitial),
+              on)
+        << "the round trip through the store";
+
+    struct Case {
+        std::optional<std::wstring> mzfs, xdfs, gzfs;
+        bool wholeTable, ballOnRules;
+    } cases[] = {
+        {L"1", L"0", L"1", false, true},          {L"1", L"0", L"0", false, false},
+        {L"1", L"0", std::nullopt, false, false}, {L"1", L"0", L"", false, false},
+        {L"1", L"0", L"2", false, false},         {L"1", L"0", L"10", false, false},
+        {L"1", L"0", L"1 ", false, false},        {L"1", L"0", L"是", false, false},
+        {std::nullopt, std::nullopt, L"1", false, true},  // restored even where the older ones are not
+        {L"1", L"1", std::nullopt, true, false},  // each box has a value of its own
+        {L"1", L"1", L"1", true, true},
+    };
+    for (const Case& c : cases) {
+        OptionValues ticked = kInitial;
+        ticked.wholeTable = ticked.ballOnRules = true;  // whatever the boxes showed, the store decides
+        const OptionValues r = RestoreOptions({c.mzfs, L"0", L"11110", c.xdfs, L"0", L"0", c.gzfs}, ticked);
+        const std::string what = c.gzfs ? std::string(c.gzfs->begin(), c.gzfs->end()) : "absent";
+        EXPECT_EQ(r.ballOnRules, c.ballOnRules) << what;
+        EXPECT_EQ(r.wholeTable, c.wholeTable) << what;
+        EXPECT_FALSE(r.shotPreview) << what;
+        EXPECT_FALSE(r.keysOnlyInGame) << what;
+    }
+}
+
 }  // namespace
 }  // namespace qjx

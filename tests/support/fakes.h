@@ -182,6 +182,7 @@ public:
     bool wholeTable = false;
     bool shotPreview = false;
     bool keysOnlyInGame = false;
+    bool ballOnRules = false;
     TriggerMode Trigger() const override { return trigger; }
     FineTuneMode FineTune() const override { return fineTune; }
     bool DrawGuides() const override { return drawGuides; }
@@ -189,6 +190,7 @@ public:
     bool WholeTable() const override { return wholeTable; }
     bool ShotPreview() const override { return shotPreview; }
     bool KeysOnlyInGame() const override { return keysOnlyInGame; }
+    bool BallOnRules() const override { return ballOnRules; }
 };
 
 class Shell : public qjx::Shell {
@@ -204,6 +206,11 @@ public:
         notice = text;
         noticeTooltip = tooltip;
         ++noticeChanges;
+    }
+    std::wstring ballOn, ballOnTooltip;
+    void SetBallOn(const std::wstring& text, const std::wstring& tooltip) override {
+        ballOn = text;
+        ballOnTooltip = tooltip;
     }
     void SetStatus(const std::wstring& t) override { status = t; }
     void SetTrackerEnabled(bool on) override { trackerEnabled = on; }

@@ -73,11 +73,51 @@ protected:
         events.trackerTick = [this] { ++trackerTicks_; };
         events.exit = [this] { ++exits_; };
         events.keysInGameClicked = [this] { ++keysInGameClicks_; };
+        events.ballOnClicked = [this] { ++ballOnClicks_; };
         return w.Create(GetModuleHandleW(nullptr), MainWindowArt{}, std::move(events));
     }
     void Click(ControlId id) {
         HWND c = window_.Control(id);
         SendMessageW(GetParent(c), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(c));
+    }
+    // A box of the settings page that starts unticked: ticked, it is read live and no other box is; "保存"
+    // stores `value` = "1" beside the other boxes' "0"; a restart restores it once the store is read; and
+    // unticked, "保存" stores "0".
+    void ExpectBoxOfItsOwnSaved(HWND box, const wchar_t* value, bool (MainWindow::*ticked)() const) {
+        const struct {
+            const wchar_t* value;
+            bool (MainWindow::*ticked)() const;
+        } boxes[] = {{L"xdfs", &MainWindow::WholeTable},
+                     {L"ycfs", &MainWindow::ShotPreview},
+                     {L"rjfs", &MainWindow::KeysOnlyInGame},
+                     {L"gzfs", &MainWindow::BallOnRules}};
+        EXPECT_FALSE((window_.*ticked)());
+        SendMessageW(box, BM_CLICK, 0, 0);
+        EXPECT_TRUE((window_.*ticked)()) << "read live";
+        for (const auto& other : boxes)
+            if (other.ticked != ticked) {
+                EXPECT_FALSE((window_.*other.ticked)()) << "a box of its own";
+            }
+        Click(kSettingsOpener);
+        Click(kSaveButton);
+        for (const auto& other : boxes) EXPECT_EQ(ReadValue(key_, other.value), other.ticked == ticked ? L"1" : L"0");
+        EXPECT_EQ(ReadValue(key_, L"Check"), L"11110");
+
+        MainWindow restarted{store_};
+        ASSERT_TRUE(Make(restarted));
+        EXPECT_FALSE((restarted.*ticked)()) << "off until the store is read";
+        restarted.RestoreOptions();
+        EXPECT_TRUE((restarted.*ticked)());
+        for (const auto& other : boxes)
+            if (other.ticked != ticked) {
+                EXPECT_FALSE((restarted.*other.ticked)()) << other.value;
+            }
+
+        SendMessageW(box, BM_CLICK, 0, 0);
+        EXPECT_FALSE((window_.*ticked)());
+        Click(kSettingsOpener);
+        Click(kSaveButton);
+        EXPECT_EQ(ReadValue(key_, value), L"0");
     }
     POINT PageAt(ControlId page) {
         RECT r = InParent(window_.Control(page));
@@ -87,7 +127,7 @@ protected:
     std::wstring key_ = ScratchKey();
     SettingsStore store_{key_};
     MainWindow window_{store_};
-    int trackingTicks_ = 0, trackerTicks_ = 0, exits_ = 0, keysInGameClicks_ = 0;
+    int trackingTicks_ = 0, trackerTicks_ = 0, exits_ = 0, keysInGameClicks_ = 0, ballOnClicks_ = 0;
 };
 
 TEST_F(MainWindowTest, IsABorderlessCentredWindowCalledQJX) {
@@ -133,6 +173,7 @@ const ControlCase kControls[] = {
     {kSettingsPage, ControlId(0), {428, 0, 405, 249}, L"设置"},
     {kWholeTableCheck, kSettingsPage, {36, 36, 110, 16}, L"看全台选袋"},
     {kShotPreviewCheck, kSettingsPage, {160, 36, 110, 16}, L"显示预测线"},
+    {kBallOnRulesCheck, kSettingsPage, {284, 36, 110, 16}, L"按规则选球"},
     {kTriggerGroup, kSettingsPage, {36, 60, 302, 56}, L"瞄准方式"},
     {ControlId(kTriggerButtonFirst + 0), kTriggerGroup, {15, 20, 56, 26}, L"自动"},
     {ControlId(kTriggerButtonFirst + 1), kTriggerGroup, {85, 20, 56, 26}, L"右键"},
@@ -173,7 +214,8 @@ void ExpectLayout(const MainWindow& window, const UiScale& scale, int settingsLe
 // lines are only 12 pixels high at 96 DPI): every control with text must hold its font's whole cell.
 void ExpectCaptionsWhole(const MainWindow& window) {
     for (ControlId id : {ControlId(kTriggerButtonFirst + 0), ControlId(kTriggerButtonFirst + 1),
-                         ControlId(kTriggerButtonFirst + 2), kWholeTableCheck, kShotPreviewCheck, kDrawGuidesCheck,
+                         ControlId(kTriggerButtonFirst + 2), kWholeTableCheck, kShotPreviewCheck, kBallOnRulesCheck,
+                         kDrawGuidesCheck,
                          kPlaceCursorCheck, kHideHint,
                          ControlId(kFineTuneButtonFirst + 0), ControlId(kFineTuneButtonFirst + 1), kFineTuneHint,
                          kSaveButton, kCloseButton, kKeysInGameCheck, kOpenerCaption, kKeysReminder}) {
@@ -530,6 +572,49 @@ TEST_F(MainWindowTest, TheWholeTableBoxSitsAboveTheTriggerGroupStartsOffAndIsSav
     EXPECT_EQ(ReadValue(key_, L"xdfs"), L"0");
 }
 
+// The page draws a box's mark, Px(13) wide a pixel in, and its caption Px(4) beyond it: the caption is whole
+// when it fits beside the mark.
+void ExpectCaptionBesideItsMark(HWND box, const UiScale& scale) {
+    const int captionLeft = std::max(1, scale.Px(1)) + scale.Px(13) + scale.Px(4);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
+    ASSERT_NE(font, nullptr);
+    HDC dc = GetDC(box);
+    HGDIOBJ old = SelectObject(dc, font);
+    const std::wstring text = Text(box);
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(box, dc);
+    const RECT r = InParent(box);
+    EXPECT_LE(captionLeft + extent.cx, r.right - r.left) << "the caption whole beside its mark";
+}
+
+// `box` lies in the band of the box `left`, to its right with room between, inside the page, and meets
+// neither that box nor any of `others`.
+void ExpectInTheBandRightOf(const MainWindow& window, HWND box, ControlId left, std::initializer_list<ControlId> others) {
+    const RECT r = InParent(box);
+    const RECT neighbour = InParent(window.Control(left));
+    EXPECT_EQ(r.top, neighbour.top) << "the same band";
+    EXPECT_EQ(r.bottom, neighbour.bottom);
+    EXPECT_GT(r.left, neighbour.right) << "to its right, with room between";
+    RECT pageClient{};
+    GetClientRect(GetParent(box), &pageClient);
+    EXPECT_LE(r.right, pageClient.right);
+    for (ControlId other : others) {
+        RECT meet{};
+        const RECT o = InParent(window.Control(other));
+        EXPECT_FALSE(IntersectRect(&meet, &r, &o)) << other;
+    }
+}
+
+void ScaleTo(MainWindow& window, int dpi) {
+    if (dpi == window.Scale().Dpi()) return;
+    const UiScale scale(dpi);
+    RECT suggested{0, 0, scale.Px(400), scale.Px(250)};
+    SendMessageW(window.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    ASSERT_EQ(window.Scale().Dpi(), dpi);
+}
+
 // The preview box sits to the right of the whole-table box in the same band and meets no other control;
 // its caption fits beside the mark the page draws for it at every scale. It starts unticked, is read live
 // apart from the whole-table box, and is saved as "ycfs" beside the other values.
@@ -537,69 +622,18 @@ TEST_F(MainWindowTest, TheShotPreviewBoxSitsRightOfTheWholeTableBoxStartsOffAndI
     HWND box = window_.Control(kShotPreviewCheck);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(GetParent(box), window_.Control(kSettingsPage));
-    HWND page = window_.Control(kSettingsPage);
     for (int dpi : {96, 120, 144, 192}) {
         SCOPED_TRACE(dpi);
-        const UiScale scale(dpi);
-        if (dpi != window_.Scale().Dpi()) {
-            RECT suggested{0, 0, scale.Px(400), scale.Px(250)};
-            SendMessageW(window_.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-            ASSERT_EQ(window_.Scale().Dpi(), dpi);
-        }
-        const RECT r = InParent(box);
-        const RECT whole = InParent(window_.Control(kWholeTableCheck));
-        EXPECT_EQ(r.top, whole.top) << "the same band";
-        EXPECT_EQ(r.bottom, whole.bottom);
-        EXPECT_GT(r.left, whole.right) << "to its right, with room between";
-        RECT pageClient{};
-        GetClientRect(page, &pageClient);
-        EXPECT_LE(r.right, pageClient.right);
-        for (ControlId other : {kWholeTableCheck, kTriggerGroup, kOtherGroup, kSaveButton, kCloseButton}) {
-            RECT meet{};
-            const RECT o = InParent(window_.Control(other));
-            EXPECT_FALSE(IntersectRect(&meet, &r, &o)) << other;
-        }
-        // The page draws the mark, Px(13) wide a pixel in, and the caption Px(4) beyond it.
-        const int captionLeft = std::max(1, scale.Px(1)) + scale.Px(13) + scale.Px(4);
+        ScaleTo(window_, dpi);
+        ExpectInTheBandRightOf(window_, box, kWholeTableCheck, {kTriggerGroup, kOtherGroup, kSaveButton, kCloseButton});
         for (ControlId id : {kWholeTableCheck, kShotPreviewCheck}) {
-            HWND w = window_.Control(id);
-            HFONT font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
-            ASSERT_NE(font, nullptr);
-            HDC dc = GetDC(w);
-            HGDIOBJ old = SelectObject(dc, font);
-            const std::wstring text = Text(w);
-            SIZE extent{};
-            GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
-            SelectObject(dc, old);
-            ReleaseDC(w, dc);
-            const RECT c = InParent(w);
-            EXPECT_LE(captionLeft + extent.cx, c.right - c.left) << id << ": the caption whole beside its mark";
+            SCOPED_TRACE(id);
+            ExpectCaptionBesideItsMark(window_.Control(id), UiScale(dpi));
         }
     }
     EXPECT_EQ(Text(box), L"显示预测线");
 
-    EXPECT_FALSE(window_.ShotPreview());
-    SendMessageW(box, BM_CLICK, 0, 0);
-    EXPECT_TRUE(window_.ShotPreview()) << "read live";
-    EXPECT_FALSE(window_.WholeTable()) << "a box of its own";
-    Click(kSettingsOpener);
-    Click(kSaveButton);
-    EXPECT_EQ(ReadValue(key_, L"ycfs"), L"1");
-    EXPECT_EQ(ReadValue(key_, L"xdfs"), L"0");
-    EXPECT_EQ(ReadValue(key_, L"Check"), L"11110");
-
-    MainWindow restarted{store_};
-    ASSERT_TRUE(Make(restarted));
-    EXPECT_FALSE(restarted.ShotPreview()) << "off until the store is read";
-    restarted.RestoreOptions();
-    EXPECT_TRUE(restarted.ShotPreview());
-    EXPECT_FALSE(restarted.WholeTable());
-
-    SendMessageW(box, BM_CLICK, 0, 0);
-    EXPECT_FALSE(window_.ShotPreview());
-    Click(kSettingsOpener);
-    Click(kSaveButton);
-    EXPECT_EQ(ReadValue(key_, L"ycfs"), L"0");
+    ExpectBoxOfItsOwnSaved(box, L"ycfs", &MainWindow::ShotPreview);
 }
 
 // The keys-only-in-the-game box sits under "关闭", right of the other group, inside the page, and meets no
@@ -612,12 +646,7 @@ TEST_F(MainWindowTest, TheKeysInTheGameBoxSitsUnderCloseStartsOffTellsAClickAndI
     EXPECT_EQ(GetParent(box), page);
     for (int dpi : {96, 120, 144, 192}) {
         SCOPED_TRACE(dpi);
-        const UiScale scale(dpi);
-        if (dpi != window_.Scale().Dpi()) {
-            RECT suggested{0, 0, scale.Px(400), scale.Px(250)};
-            SendMessageW(window_.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-            ASSERT_EQ(window_.Scale().Dpi(), dpi);
-        }
+        ScaleTo(window_, dpi);
         const RECT r = InParent(box);
         const RECT close = InParent(window_.Control(kCloseButton));
         const RECT other = InParent(window_.Control(kOtherGroup));
@@ -632,18 +661,7 @@ TEST_F(MainWindowTest, TheKeysInTheGameBoxSitsUnderCloseStartsOffTellsAClickAndI
             const RECT b = InParent(window_.Control(o));
             EXPECT_FALSE(IntersectRect(&meet, &r, &b)) << o;
         }
-        // The page draws the mark, Px(13) wide a pixel in, and the caption Px(4) beyond it.
-        const int captionLeft = std::max(1, scale.Px(1)) + scale.Px(13) + scale.Px(4);
-        HFONT font = reinterpret_cast<HFONT>(SendMessageW(box, WM_GETFONT, 0, 0));
-        ASSERT_NE(font, nullptr);
-        HDC dc = GetDC(box);
-        HGDIOBJ old = SelectObject(dc, font);
-        const std::wstring text = Text(box);
-        SIZE extent{};
-        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
-        SelectObject(dc, old);
-        ReleaseDC(box, dc);
-        EXPECT_LE(captionLeft + extent.cx, r.right - r.left) << "the caption whole beside its mark";
+        ExpectCaptionBesideItsMark(box, UiScale(dpi));
     }
     EXPECT_EQ(Text(box), L"只在游戏中用热键");
 
@@ -675,6 +693,137 @@ TEST_F(MainWindowTest, TheKeysInTheGameBoxSitsUnderCloseStartsOffTellsAClickAndI
     EXPECT_EQ(ReadValue(key_, L"rjfs"), L"0");
 }
 
+// The ball-on box sits in the band of the whole-table and preview boxes, right of the preview box, inside
+// the page, and meets no other control at every scale, its caption whole. It starts unticked, is read live
+// and is saved as "gzfs" beside the other values.
+TEST_F(MainWindowTest, TheBallOnBoxSitsRightOfThePreviewBoxStartsOffAndIsSaved) {
+    HWND box = window_.Control(kBallOnRulesCheck);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(GetParent(box), window_.Control(kSettingsPage));
+    for (int dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        ScaleTo(window_, dpi);
+        ExpectInTheBandRightOf(window_, box, kShotPreviewCheck,
+                               {kWholeTableCheck, kTriggerGroup, kOtherGroup, kSaveButton, kCloseButton, kKeysInGameCheck});
+        ExpectCaptionBesideItsMark(box, UiScale(dpi));
+    }
+    EXPECT_EQ(Text(box), L"按规则选球");
+
+    ExpectBoxOfItsOwnSaved(box, L"gzfs", &MainWindow::BallOnRules);
+}
+
+// Shown by its own style (the window under test itself is never shown).
+bool Shown(HWND w) { return (GetWindowLongPtrW(w, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// The tooltip text the main window's tooltip holds for `tool`.
+std::wstring TooltipOf(HWND tool) {
+    HWND tip = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM found) -> BOOL {
+            wchar_t cls[64] = {};
+            GetClassNameW(w, cls, 64);
+            if (lstrcmpiW(cls, TOOLTIPS_CLASSW) != 0) return TRUE;
+            *reinterpret_cast<HWND*>(found) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&tip));
+    if (!tip) return L"<no tooltip window>";
+    wchar_t text[128] = {};
+    TOOLINFOW ti{};
+    ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    ti.hwnd = GetParent(tool);
+    ti.uId = reinterpret_cast<UINT_PTR>(tool);
+    ti.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&ti));
+    return text;
+}
+
+// The ball-on line: a label of the main page, hidden until it has something to say, at its place sized to
+// its text, clear of the notice line's box and of every other element of the page at every scale, in the
+// skin's accent; its tooltip says the last shot, and a click on it is told to the program.
+TEST_F(MainWindowTest, TheBallOnLineShowsItsTextAndTooltipStaysClearAndTellsAClick) {
+    HWND line = window_.Control(kBallOnLine);
+    ASSERT_NE(line, nullptr);
+    HWND page = window_.Control(kMainPage);
+    EXPECT_EQ(GetParent(line), page);
+    wchar_t cls[32] = {};
+    GetClassNameW(line, cls, 32);
+    EXPECT_STREQ(cls, L"Static");
+    EXPECT_FALSE(Shown(line)) << "nothing to say at the start";
+    EXPECT_TRUE(GetWindowLongPtrW(line, GWL_STYLE) & SS_NOTIFY) << "it takes the mouse: tooltip and click";
+
+    window_.SetBallOn(L"目标：红球", L"上一杆：进红球");
+    EXPECT_TRUE(Shown(line));
+    EXPECT_EQ(Text(line), L"目标：红球");
+    EXPECT_EQ(TooltipOf(line), L"上一杆：进红球");
+    const LONG shortWidth = InParent(line).right - InParent(line).left;
+    window_.SetBallOn(L"目标：任意球", L"尚未看到击球");
+    EXPECT_EQ(TooltipOf(line), L"尚未看到击球");
+    EXPECT_GT(InParent(line).right - InParent(line).left, shortWidth) << "sized to its text";
+
+    // The longest texts it shows, at every scale: whole, and clear of the rest of the page.
+    for (int dpi : {96, 120, 144, 192}) {
+        SCOPED_TRACE(dpi);
+        ScaleTo(window_, dpi);
+        const UiScale scale(dpi);
+        for (const wchar_t* text : {L"目标：任意球", L"目标：9号球", L"目标：黑8"}) {
+            window_.SetBallOn(text, L"上一杆：母球落袋");
+            const RECT r = InParent(line);
+            EXPECT_EQ(r.left, scale.Px(kBallOnAt.x));
+            EXPECT_EQ(r.top, scale.Px(kBallOnAt.y));
+            HFONT font = reinterpret_cast<HFONT>(SendMessageW(line, WM_GETFONT, 0, 0));
+            ASSERT_NE(font, nullptr);
+            HDC dc = GetDC(line);
+            HGDIOBJ old = SelectObject(dc, font);
+            SIZE extent{};
+            GetTextExtentPoint32W(dc, text, lstrlenW(text), &extent);
+            TEXTMETRICW tm{};
+            GetTextMetricsW(dc, &tm);
+            SelectObject(dc, old);
+            ReleaseDC(line, dc);
+            EXPECT_GE(r.right - r.left, extent.cx) << "the text whole";
+            EXPECT_GE(r.bottom - r.top, tm.tmHeight);
+            const UiBox notice = scale.Box({kNoticeBox.left, kNoticeBox.top, kNoticeBox.right - kNoticeBox.left,
+                                            kNoticeBox.bottom - kNoticeBox.top});
+            const RECT noticeBox{notice.x, notice.y, notice.x + notice.width, notice.y + notice.height};
+            RECT meet{};
+            EXPECT_FALSE(IntersectRect(&meet, &r, &noticeBox)) << "clear of the notice line";
+            for (ControlId other : {kStatusLine, kMinimiseArea, kExitArea, kSettingsOpener, kVersionLine}) {
+                const RECT o = InParent(window_.Control(other));
+                EXPECT_FALSE(IntersectRect(&meet, &r, &o)) << other;
+            }
+            RECT pageClient{};
+            GetClientRect(page, &pageClient);
+            EXPECT_LE(r.right, pageClient.right);
+            EXPECT_LE(r.bottom, pageClient.bottom);
+        }
+    }
+
+    // Drawn over the skin in the accent, with no background of its own.
+    HDC dc = GetDC(line);
+    const LRESULT brush =
+        SendMessageW(page, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(line));
+    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    EXPECT_EQ(GetTextColor(dc), RGB(0x3D, 0xDC, 0x97));
+    ReleaseDC(line, dc);
+
+    // A press and release of the left button on it is one click; a quick second one is one more.
+    const RECT r = InParent(line);
+    const LPARAM inside = MAKELPARAM(4, (r.bottom - r.top) / 2);
+    SendMessageW(line, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+    SendMessageW(line, WM_LBUTTONUP, 0, inside);
+    Pump();
+    EXPECT_EQ(ballOnClicks_, 1);
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(kBallOnLine, STN_DBLCLK), reinterpret_cast<LPARAM>(line));
+    EXPECT_EQ(ballOnClicks_, 2);
+    EXPECT_EQ(keysInGameClicks_, 0) << "no other event";
+
+    window_.SetBallOn(L"", L"");
+    EXPECT_FALSE(Shown(line)) << "hidden with nothing to say";
+}
+
 TEST_F(MainWindowTest, RestoreFromAnEmptyStoreKeepsTheInitialValues) {
     window_.RestoreOptions();
     EXPECT_TRUE((window_.Trigger() == TriggerMode::Automatic));
@@ -684,6 +833,7 @@ TEST_F(MainWindowTest, RestoreFromAnEmptyStoreKeepsTheInitialValues) {
     EXPECT_FALSE(window_.WholeTable());
     EXPECT_FALSE(window_.ShotPreview());
     EXPECT_FALSE(window_.KeysOnlyInGame());
+    EXPECT_FALSE(window_.BallOnRules());
 }
 
 
@@ -699,6 +849,7 @@ TEST_F(MainWindowTest, OptionsStayRealButtonsOfTheirKind) {
         {ControlId(kFineTuneButtonFirst + 1), BS_AUTORADIOBUTTON}, {kDrawGuidesCheck, BS_AUTOCHECKBOX},
         {kPlaceCursorCheck, BS_AUTOCHECKBOX},       {kWholeTableCheck, BS_AUTOCHECKBOX},
         {kShotPreviewCheck, BS_AUTOCHECKBOX},       {kKeysInGameCheck, BS_AUTOCHECKBOX},
+        {kBallOnRulesCheck, BS_AUTOCHECKBOX},
         {kSaveButton, BS_PUSHBUTTON},
         {kCloseButton, BS_PUSHBUTTON},
     };

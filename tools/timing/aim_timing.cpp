@@ -304,7 +304,7 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
         screen.Capture(top, table);
         QueryPerformanceCounter(&b);
         const BallMap map = MapBalls(table, Point{0, 0}, *bare,
-                                     Rect{0, 0, bare->width, bare->height}, double(state.BallRadius));
+                                     Rect{0, 0, bare->width, bare->height}, double(state.BallRadius), state.TableKind);
         QueryPerformanceCounter(&c);
         tableCopies.push_back(Microseconds(a, b, frequency));
         maps.push_back(Microseconds(b, c, frequency));

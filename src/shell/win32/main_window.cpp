@@ -64,6 +64,8 @@ constexpr Placement kLayout[] = {
     {kMinimiseArea, kMainPage, L"STATIC", L"", SS_NOTIFY, {308, 4, 29, 13}},
     {kExitArea, kMainPage, L"STATIC", L"", SS_NOTIFY, {368, 4, 29, 13}},
     {kSettingsOpener, kMainPage, L"STATIC", L"", SS_NOTIFY, {4, 224, 68, 15}},
+    // Sized to its text; a static with SS_NOTIFY takes the mouse, for its tooltip and its click.
+    {kBallOnLine, kMainPage, L"STATIC", L"", kLabel | SS_NOTIFY, {kBallOnAt.x, kBallOnAt.y, 0, 0}},
     // The skin's captions, in Chinese: its pixel font has none, so they are text in the skin's colours.
     // Without SS_NOTIFY the mouse passes through them, to the opener and the page beneath.
     {kOpenerCaption, kMainPage, L"STATIC", L"设置", SS_LEFT | SS_NOPREFIX, {22, 225, 48, 13}, true},
@@ -76,6 +78,7 @@ constexpr Placement kLayout[] = {
     // In the band between the page's caption and the trigger group, clear of every other control.
     {kWholeTableCheck, kSettingsPage, L"BUTTON", L"看全台选袋", kCheck, {36, 36, 110, 16}},
     {kShotPreviewCheck, kSettingsPage, L"BUTTON", L"显示预测线", kCheck, {160, 36, 110, 16}},
+    {kBallOnRulesCheck, kSettingsPage, L"BUTTON", L"按规则选球", kCheck, {284, 36, 110, 16}},
     {kTriggerGroup, kSettingsPage, nullptr, L"瞄准方式", 0, {36, 60, 302, 56}},
     {Id(kTriggerButtonFirst + 0), kTriggerGroup, L"BUTTON", L"自动", kRadio | WS_GROUP | WS_TABSTOP, {15, 20, 56, 26}},
     {Id(kTriggerButtonFirst + 1), kTriggerGroup, L"BUTTON", L"右键", kRadio, {85, 20, 56, 26}},
@@ -231,6 +234,9 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
     closeButton_ = Control(kCloseButton);
     SizeStatusLine();
     if (noticeLine_) ShowWindow(noticeLine_, SW_HIDE);
+    ballOnLine_ = Control(kBallOnLine);
+    if (ballOnLine_) ShowWindow(ballOnLine_, SW_HIDE);
+    ballOnRulesCheck_ = Control(kBallOnRulesCheck);
     wholeTableCheck_ = Control(kWholeTableCheck);
     shotPreviewCheck_ = Control(kShotPreviewCheck);
     keysInGameCheck_ = Control(kKeysInGameCheck);
@@ -255,6 +261,7 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
     AddTooltip(exitArea_, L"退出瞄准器");
     AddTooltip(settingsOpener_, L"打开设置");
     AddTooltip(noticeLine_, L"");
+    AddTooltip(ballOnLine_, L"");
     return true;
 }
 
@@ -324,6 +331,7 @@ bool MainWindow::PlaceCursor() const { return Checked(placeCursorCheck_); }
 bool MainWindow::WholeTable() const { return Checked(wholeTableCheck_); }
 bool MainWindow::ShotPreview() const { return Checked(shotPreviewCheck_); }
 bool MainWindow::KeysOnlyInGame() const { return Checked(keysInGameCheck_); }
+bool MainWindow::BallOnRules() const { return Checked(ballOnRulesCheck_); }
 
 OptionValues MainWindow::CurrentOptions() const {
     // A group with no button selected keeps the initial value, as the store would write it.
@@ -335,6 +343,7 @@ OptionValues MainWindow::CurrentOptions() const {
     v.wholeTable = WholeTable();
     v.shotPreview = ShotPreview();
     v.keysOnlyInGame = KeysOnlyInGame();
+    v.ballOnRules = BallOnRules();
     return v;
 }
 
@@ -347,6 +356,7 @@ void MainWindow::ApplyOptions(const OptionValues& v) {
     SetChecked(wholeTableCheck_, v.wholeTable);
     SetChecked(shotPreviewCheck_, v.shotPreview);
     SetChecked(keysInGameCheck_, v.keysOnlyInGame);
+    SetChecked(ballOnRulesCheck_, v.ballOnRules);
 }
 
 void MainWindow::RestoreOptions() { ApplyOptions(qjx::RestoreOptions(store_.Read(), CurrentOptions())); }
@@ -421,6 +431,7 @@ void MainWindow::Layout() {
         SetWindowPos(control, nullptr, b.x, b.y, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     SizeStatusLine();
+    SizeToText(ballOnLine_);
 }
 
 void MainWindow::ApplyScale(UiScale scale) {
@@ -435,18 +446,20 @@ void MainWindow::ApplyScale(UiScale scale) {
 
 // ---- shell -------------------------------------------------------------------------------------------
 
-void MainWindow::SizeStatusLine() {
-    if (!statusLine_) return;
-    const int length = GetWindowTextLengthW(statusLine_);
+void MainWindow::SizeStatusLine() { SizeToText(statusLine_); }
+
+void MainWindow::SizeToText(HWND label) {
+    if (!label) return;
+    const int length = GetWindowTextLengthW(label);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(statusLine_, text.data(), length + 1);
+    GetWindowTextW(label, text.data(), length + 1);
     SIZE size{0, 0};
-    if (WindowDc dc{statusLine_}) {
+    if (WindowDc dc{label}) {
         HGDIOBJ font = font_ ? static_cast<HGDIOBJ>(font_.get()) : GetStockObject(DEFAULT_GUI_FONT);
         Selection selected(dc.get(), font);
         GetTextExtentPoint32W(dc.get(), text.c_str(), length, &size);
     }
-    SetWindowPos(statusLine_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void MainWindow::SetStatus(const std::wstring& text) {
@@ -482,24 +495,34 @@ void MainWindow::RepaintUnder(HWND label, const RECT& beforeOnPage) {
     RedrawWindow(mainPage_, &both, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
-void MainWindow::SetNotice(const std::wstring& text, const std::wstring& tooltip) {
-    if (!noticeLine_) return;
-    const int length = GetWindowTextLengthW(noticeLine_);
+void MainWindow::SetLine(HWND line, const std::wstring& text, const std::wstring& tooltip,
+                         std::wstring& shownTooltip, bool sizedToText) {
+    if (!line) return;
+    const int length = GetWindowTextLengthW(line);
     std::wstring current(static_cast<std::size_t>(length) + 1, L'\0');
-    GetWindowTextW(noticeLine_, current.data(), length + 1);
+    GetWindowTextW(line, current.data(), length + 1);
     current.resize(static_cast<std::size_t>(length));
     if (current != text) {
         RECT before{};
-        GetWindowRect(noticeLine_, &before);
+        GetWindowRect(line, &before);
         MapWindowPoints(nullptr, mainPage_, reinterpret_cast<POINT*>(&before), 2);
-        SetWindowTextW(noticeLine_, text.c_str());
-        ShowWindow(noticeLine_, text.empty() ? SW_HIDE : SW_SHOWNA);
-        RepaintUnder(noticeLine_, before);
+        SetWindowTextW(line, text.c_str());
+        if (sizedToText) SizeToText(line);
+        ShowWindow(line, text.empty() ? SW_HIDE : SW_SHOWNA);
+        RepaintUnder(line, before);
     }
-    if (tooltip != noticeTooltip_) {
-        noticeTooltip_ = tooltip;
-        SetTooltip(noticeLine_, noticeTooltip_);
+    if (tooltip != shownTooltip) {
+        shownTooltip = tooltip;
+        SetTooltip(line, shownTooltip);
     }
+}
+
+void MainWindow::SetNotice(const std::wstring& text, const std::wstring& tooltip) {
+    SetLine(noticeLine_, text, tooltip, noticeTooltip_, false);
+}
+
+void MainWindow::SetBallOn(const std::wstring& text, const std::wstring& tooltip) {
+    SetLine(ballOnLine_, text, tooltip, ballOnTooltip_, true);
 }
 
 void MainWindow::SetTrackerEnabled(bool enabled) {
@@ -651,6 +674,10 @@ LRESULT MainWindow::OnPanelMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
                 SetCursor(openerCursor_);
                 return TRUE;
             }
+            if (reinterpret_cast<HWND>(wp) == ballOnLine_ && ballOnLine_) {
+                SetCursor(LoadCursorW(nullptr, IDC_HAND));  // a line that does something when clicked
+                return TRUE;
+            }
             return DefWindowProcW(hwnd, msg, wp, lp);
         case WM_LBUTTONDOWN:
             if (hwnd != mainPage_) Drag();  // the settings page moves on a press
@@ -664,6 +691,8 @@ LRESULT MainWindow::OnPanelMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void MainWindow::OnCommand(int id, int code) {
+    // A quick second click on the line is a double click to the system, and still a click to the player.
+    if (id == kBallOnLine && code == STN_DBLCLK) code = STN_CLICKED;
     if (code == STN_CLICKED || code == BN_CLICKED) {  // both are 0: a click on a hot area or a button
         switch (id) {
             case kMinimiseArea: ShowWindow(window_.get(), SW_MINIMIZE); break;
@@ -672,6 +701,7 @@ void MainWindow::OnCommand(int id, int code) {
             case kSaveButton: Save(); break;
             case kCloseButton: ShowMainPage(); break;
             case kKeysInGameCheck: Fire(events_.keysInGameClicked); break;
+            case kBallOnLine: Fire(events_.ballOnClicked); break;
             default: break;
         }
     }
@@ -683,11 +713,13 @@ HBRUSH MainWindow::BackgroundOf(HWND parent) const {
 
 LRESULT MainWindow::OnCtlColorStatic(HDC dc, HWND control) {
     if (control == statusLine_ || control == noticeLine_ || control == minimiseArea_ || control == exitArea_ ||
-        control == settingsOpener_ || control == versionLine_ || control == openerCaption_ || control == keysReminder_) {
+        control == settingsOpener_ || control == versionLine_ || control == ballOnLine_ || control == openerCaption_ ||
+        control == keysReminder_) {
         // Drawn over the skin: no background of their own.
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, control == noticeLine_                                 ? kNoticeText
                          : control == versionLine_ || control == keysReminder_ ? kVersionText
+                         : control == ballOnLine_                              ? kAccent
                          : control == openerCaption_                           ? kOpenerText
                                                                                : kStatusText);
         return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));

@@ -28,8 +28,9 @@ enum ControlId : int {
     kExitArea = 103,
     kNoticeLine = 104,
     kVersionLine = 105,
-    kOpenerCaption = 106,  // "设置" on the settings opener
-    kKeysReminder = 107,   // the keys along the bottom
+    kBallOnLine = 106,
+    kOpenerCaption = 107,  // "设置" on the settings opener
+    kKeysReminder = 108,   // the keys along the bottom
     kSettingsOpener = 113,
     kSettingsPage = 200,
     kTriggerGroup = 201,
@@ -41,6 +42,7 @@ enum ControlId : int {
     kWholeTableCheck = 223,
     kShotPreviewCheck = 224,
     kKeysInGameCheck = 225,
+    kBallOnRulesCheck = 226,
     kFineTuneButtonFirst = 230,  // 微调方式1, 微调方式2 = 230..231
     kFineTuneHint = 232,
     kSaveButton = 240,
@@ -62,6 +64,9 @@ inline constexpr int kPageOutLeft = -500;       // where a page switched away li
 inline constexpr int kSettingsStartLeft = 428;  // the settings page before it is first opened
 // The notice line: under the status line, two lines of text at most, hidden while empty.
 inline constexpr RECT kNoticeBox{108, 86, 108 + 288, 86 + 30};
+// The ball-on line: its left edge, under the logo's caption and above the key reminder, clear of the notice
+// line; sized to its text, hidden while empty.
+inline constexpr POINT kBallOnAt{108, 192};
 
 // The monitor's DPI for a window (Windows 10 1607 and later), else the system's.
 UINT WindowDpi(HWND window);
@@ -87,6 +92,7 @@ public:
         std::function<bool(WPARAM, LPARAM)> anotherStart;
         std::function<void()> displayChanged;  // a display was added, removed, moved or resized
         std::function<void()> keysInGameClicked;  // "只在游戏中用热键" ticked or unticked by the player
+        std::function<void()> ballOnClicked;      // the ball-on line clicked: mend the ball on
     };
 
     explicit MainWindow(const SettingsStore& store) : store_(store) {}
@@ -123,6 +129,7 @@ public:
     void SetMainVisible(bool visible) override;
     void ShowGreenWarning() override;
     void SetNotice(const std::wstring& text, const std::wstring& tooltip) override;
+    void SetBallOn(const std::wstring& text, const std::wstring& tooltip) override;
 
     // Options
     TriggerMode Trigger() const override;
@@ -132,6 +139,7 @@ public:
     bool WholeTable() const override;
     bool ShotPreview() const override;
     bool KeysOnlyInGame() const override;
+    bool BallOnRules() const override;
 
 private:
     template <LRESULT (MainWindow::*Handler)(HWND, UINT, WPARAM, LPARAM)>
@@ -153,6 +161,7 @@ private:
     void Layout();
     void Drag();
     void SizeStatusLine();
+    void SizeToText(HWND label);
     HWND Child(HWND parent, int id, const wchar_t* cls, const wchar_t* text, DWORD style, int x, int y, int w,
                int h, HFONT font = nullptr);
     HWND Panel(HWND parent, int id, const wchar_t* text, int x, int y, int w, int h);
@@ -160,6 +169,10 @@ private:
     void AddTooltip(HWND tool, const wchar_t* text);
     void SetTooltip(HWND tool, const std::wstring& text);
     void RepaintUnder(HWND label, const RECT& before);
+    // A line of the main page that shows while it has a text, with a tooltip of its own (`shownTooltip`
+    // keeps the text the tooltip points at).
+    void SetLine(HWND line, const std::wstring& text, const std::wstring& tooltip, std::wstring& shownTooltip,
+                 bool sizedToText);
     void Fire(const std::function<void()>& f) {
         if (f) f();
     }
@@ -206,9 +219,12 @@ private:
     HWND openerCaption_ = nullptr;
     HWND keysReminder_ = nullptr;
     std::wstring noticeTooltip_;  // the tooltip keeps a pointer to its text only while it is added
+    HWND ballOnLine_ = nullptr;
+    std::wstring ballOnTooltip_;
     HWND statusLine_ = nullptr, minimiseArea_ = nullptr, exitArea_ = nullptr, settingsOpener_ = nullptr;
     HWND triggerButtons_[3] = {}, fineTuneButtons_[2] = {}, drawGuidesCheck_ = nullptr, placeCursorCheck_ = nullptr;
     HWND wholeTableCheck_ = nullptr, shotPreviewCheck_ = nullptr, keysInGameCheck_ = nullptr;
+    HWND ballOnRulesCheck_ = nullptr;
     HWND hideHint_ = nullptr, fineTuneHint_ = nullptr, saveButton_ = nullptr, closeButton_ = nullptr;
 };
 

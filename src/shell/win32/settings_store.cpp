@@ -43,6 +43,7 @@ StoredOptions SettingsStore::Read() const {
     out.xdfs = ReadString(key.get(), kWholeTableValue);
     out.ycfs = ReadString(key.get(), kShotPreviewValue);
     out.rjfs = ReadString(key.get(), kKeysInGameValue);
+    out.gzfs = ReadString(key.get(), kBallOnRulesValue);
     return out;
 }
 
@@ -59,6 +60,7 @@ bool SettingsStore::Write(const SavedOptions& values) const {
     ok = WriteString(key.get(), kWholeTableValue, values.xdfs) && ok;
     ok = WriteString(key.get(), kShotPreviewValue, values.ycfs) && ok;
     ok = WriteString(key.get(), kKeysInGameValue, values.rjfs) && ok;
+    ok = WriteString(key.get(), kBallOnRulesValue, values.gzfs) && ok;
     return ok;
 }
 

@@ -1,7 +1,10 @@
 #include "standin/render/scene_args.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace qjx::standin {
 namespace {
@@ -11,6 +14,43 @@ bool ParseInt(std::string_view s, int& out) {
     const char* end = s.data() + s.size();
     auto [p, ec] = std::from_chars(s.data(), end, out);
     return ec == std::errc() && p == end;
+}
+
+// A decimal such as 300 or 300.25 (no exponent, no sign but a leading minus).
+bool ParseDecimal(std::string_view s, double& out) {
+    if (s.empty() || s.size() > 24) return false;
+    bool digits = false, dot = false;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') digits = true;
+        else if (c == '.' && !dot) dot = true;
+        else if (!(c == '-' && i == 0)) return false;
+    }
+    if (!digits) return false;
+    out = std::strtod(std::string(s).c_str(), nullptr);
+    return true;
+}
+
+// A ball's position: a whole pixel and the fraction beyond it, 0 up to below 1.
+bool ParsePosition(std::string_view s, int& whole, double& fraction) {
+    double v = 0.0;
+    if (!ParseDecimal(s, v) || std::abs(v) > 100000.0) return false;
+    whole = int(std::floor(v));
+    fraction = v - whole;
+    return true;
+}
+
+std::string Decimal(int whole, double fraction) {
+    if (fraction == 0.0) return std::to_string(whole);
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", whole + fraction);
+    // The shortest form that reads back the same value.
+    for (int digits = 1; digits <= 17; ++digits) {
+        char shorter[40];
+        std::snprintf(shorter, sizeof shorter, "%.*g", digits, whole + fraction);
+        if (std::strtod(shorter, nullptr) == whole + fraction) return shorter;
+    }
+    return buf;
 }
 
 bool ParseColour(std::string_view s, Colour& out) {
@@ -107,6 +147,10 @@ std::optional<std::string> ApplyTokens(const std::vector<std::string>& tokens, L
             options.sendTokens.assign(tokens.begin() + std::ptrdiff_t(i) + 1, tokens.end());
             return std::nullopt;
         }
+        if (name == "--sprite") {
+            options.scene.style = BallStyle::Sprite;
+            continue;
+        }
         if (name == "--minimized" || name == "--aux" || name == "--close" || name == "--reload") {
             if (runtime) return bad("only on the command line");
             (name == "--minimized" ? options.minimized
@@ -124,7 +168,8 @@ std::optional<std::string> ApplyTokens(const std::vector<std::string>& tokens, L
         } else if (name == "--ball") {
             const auto parts = SplitCommas(value);
             Ball ball;
-            if (parts.size() < 2 || parts.size() > 3 || !ParseInt(parts[0], ball.x) || !ParseInt(parts[1], ball.y))
+            if (parts.size() < 2 || parts.size() > 3 || !ParsePosition(parts[0], ball.x, ball.fx) ||
+                !ParsePosition(parts[1], ball.y, ball.fy))
                 return bad("expects X,Y or X,Y,0xBBGGRR");
             if (parts.size() == 3) {
                 Colour c = 0;
@@ -136,12 +181,20 @@ std::optional<std::string> ApplyTokens(const std::vector<std::string>& tokens, L
             const auto parts = SplitCommas(value);
             Ball ball;
             Colour c = 0;
-            if (parts.size() != 3 || !ParseInt(parts[0], ball.x) || !ParseInt(parts[1], ball.y) ||
-                !ParseColour(parts[2], c))
+            if (parts.size() != 3 || !ParsePosition(parts[0], ball.x, ball.fx) ||
+                !ParsePosition(parts[1], ball.y, ball.fy) || !ParseColour(parts[2], c))
                 return bad("expects X,Y,0xBBGGRR");
             ball.colour = c;
             ball.striped = true;
             options.scene.balls.push_back(ball);
+        } else if (name == "--shadow") {
+            const auto parts = SplitCommas(value);
+            Shadow shadow;
+            if (parts.size() < 2 || parts.size() > 3 || !ParseDecimal(parts[0], shadow.dx) ||
+                !ParseDecimal(parts[1], shadow.dy) || std::hypot(shadow.dx, shadow.dy) > 4.0 ||
+                (parts.size() == 3 && (!ParseInt(parts[2], shadow.percent) || shadow.percent < 60 || shadow.percent > 85)))
+                return bad("expects DX,DY or DX,DY,PERCENT: an offset up to 4 pixels, 60 to 85 %");
+            options.scene.shadow = shadow;
         } else if (name == "--cue") {
             int xy[2];
             if (!ParseInts(value, 2, xy)) return bad("expects X,Y");
@@ -206,6 +259,15 @@ std::string FormatScene(const Scene& scene) {
     // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) about "literal" + std::string.
     std::string out = "--kind ";
     out += std::to_string(scene.kind);
+    if (scene.style == BallStyle::Sprite) out += " --sprite";
+    if (scene.shadow) {
+        out += " --shadow ";
+        out += Decimal(int(std::floor(scene.shadow->dx)), scene.shadow->dx - std::floor(scene.shadow->dx));
+        out += ',';
+        out += Decimal(int(std::floor(scene.shadow->dy)), scene.shadow->dy - std::floor(scene.shadow->dy));
+        out += ',';
+        out += std::to_string(scene.shadow->percent);
+    }
     if (scene.cloth == Cloth::NonGreen) out += " --cloth nongreen";
     if (scene.cloth == Cloth::Unknown) out += " --cloth unknown";
     if (scene.cloth == Cloth::Felt) out += " --cloth felt";
@@ -217,9 +279,9 @@ std::string FormatScene(const Scene& scene) {
         // A striped ball always has its band's colour: the renderer gives one to a ball without.
         const bool stripe = b.striped && b.colour;
         out += stripe ? " --stripe " : " --ball ";
-        out += std::to_string(b.x);
+        out += Decimal(b.x, b.fx);
         out += ',';
-        out += std::to_string(b.y);
+        out += Decimal(b.y, b.fy);
         if (b.colour) {
             out += ',';
             out += Hex(*b.colour);

@@ -7,6 +7,10 @@
 //                         first ball is the cue ball (white unless COLOUR says otherwise); balls one
 //                         diameter apart touch, and a ball may lie against a cushion or over a pocket
 //   --stripe X,Y,COLOUR   a striped ball: white, with a band of COLOUR across its middle
+//                         (X and Y may carry a fraction, 300.25: the sprite style draws balls there)
+//   --sprite              draw the balls as game sprites: shaded, a highlight, edges blended, number circles
+//   --shadow DX,DY[,P]    each sprite ball casts a soft shadow offset by (DX, DY), at most 4 pixels, the
+//                         cloth beneath darkened to P % (60 to 85, 70 when absent)
 //   --cue X,Y             the game's cue line, from the first ball towards window-relative (X, Y)
 //   --cloth green|nongreen|unknown|felt   (felt: recognised, but a cloth no built-in picture has)
 //   --probe COLOUR        the colour shown at the kind probe (400, 30), overriding the cloth's

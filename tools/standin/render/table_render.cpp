@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
+
+#include "aim/ball_classes.h"
 
 namespace qjx::standin {
 
@@ -120,6 +123,84 @@ void DrawCueLine(Image& img, const Image& bare, const Ball& cue, Point target, d
     }
 }
 
+// The sprite style's default colours after the cue ball: the table's own set.
+Colour SpriteDefault(int kind, std::size_t i) {
+    if (i == 0) return kSpriteWhite;
+    static constexpr BallKind kSnooker[] = {BallKind::Red,  BallKind::Yellow, BallKind::Green, BallKind::Brown,
+                                            BallKind::Blue, BallKind::Pink,   BallKind::Black};
+    if (kind <= 2) return ReferenceColour(kSnooker[(i - 1) % std::size(kSnooker)]);
+    return ReferenceColour(PoolBall(int((i - 1) % 8) + 1));
+}
+
+double Channel(Colour c, int k) { return double((c >> (8 * k)) & 0xFF); }
+
+// The cloth beneath every ball's shadow darkened; where shadows overlap, the darkest of them.
+void DrawShadows(Image& img, const Scene& scene, double radius) {
+    const Shadow& sh = *scene.shadow;
+    const double dark = 1.0 - std::clamp(sh.percent, 0, 100) / 100.0;
+    constexpr double kSoft = 1.25;  // half the soft edge
+    std::vector<double> keep(img.pixels.size(), 1.0);
+    for (const Ball& b : scene.balls) {
+        const double sx = CentreX(b) + sh.dx, sy = CentreY(b) + sh.dy;
+        const int reach = int(std::ceil(radius + kSoft)) + 1;
+        for (int y = int(sy) - reach; y <= int(sy) + reach; ++y)
+            for (int x = int(sx) - reach; x <= int(sx) + reach; ++x) {
+                if (!img.Contains(x, y)) continue;
+                const double d = std::hypot(x - sx, y - sy);
+                const double t = std::clamp((radius + kSoft - d) / (2.0 * kSoft), 0.0, 1.0);
+                const double w = t * t * (3.0 - 2.0 * t);  // smooth from the outer edge in
+                double& k = keep[std::size_t(y) * std::size_t(img.width) + std::size_t(x)];
+                k = std::min(k, 1.0 - dark * w);
+            }
+    }
+    for (std::size_t i = 0; i < img.pixels.size(); ++i) {
+        if (keep[i] >= 1.0) continue;
+        Colour c = 0;
+        for (int k = 0; k < 3; ++k) c |= Colour(std::lround(Channel(img.pixels[i], k) * keep[i])) << (8 * k);
+        img.pixels[i] = c;
+    }
+}
+
+// One sprite ball: each pixel mixes the ball's colour at 4 x 4 points with what lies beneath, by how many
+// of the points fall on the ball.
+void DrawSprite(Image& img, const Image& bare, const Ball& b, Colour colour, bool numbered, double radius) {
+    const double cx = CentreX(b), cy = CentreY(b);
+    constexpr int kSamples = 4;
+    constexpr double kCircle = 0.42;  // the number circle's radius, of the ball's
+    const double hx = -0.4 * radius, hy = -0.4 * radius, hr = 0.32 * radius;  // the highlight
+    const int reach = int(std::ceil(radius)) + 1;
+    for (int y = int(std::floor(cy)) - reach; y <= int(std::floor(cy)) + reach; ++y)
+        for (int x = int(std::floor(cx)) - reach; x <= int(std::floor(cx)) + reach; ++x) {
+            if (!img.Contains(x, y)) continue;
+            double sum[3] = {}, inside = 0;
+            for (int j = 0; j < kSamples; ++j)
+                for (int i = 0; i < kSamples; ++i) {
+                    const double dx = x + (i + 0.5) / kSamples - 0.5 - cx, dy = y + (j + 0.5) / kSamples - 0.5 - cy;
+                    const double rho = std::hypot(dx, dy) / radius;
+                    if (rho > 1.0) continue;
+                    ++inside;
+                    const bool white = (b.striped && std::abs(dy) > 0.5 * radius) || (numbered && rho <= kCircle);
+                    const Colour base = white ? kSpriteWhite : colour;
+                    const double shade = 1.0 - 0.5 * rho * rho * rho * rho;
+                    const double h2 = ((dx - hx) * (dx - hx) + (dy - hy) * (dy - hy)) / (hr * hr);
+                    const double shine = 0.75 * std::max(0.0, 1.0 - h2) * std::max(0.0, 1.0 - h2);
+                    for (int k = 0; k < 3; ++k) {
+                        const double v = Channel(base, k) * shade;
+                        sum[k] += v + (255.0 - v) * shine;
+                    }
+                }
+            if (inside == 0) continue;
+            const Colour under = img.At(x, y);
+            const double total = kSamples * kSamples;
+            Colour c = 0;
+            for (int k = 0; k < 3; ++k)
+                c |= Colour(std::lround((sum[k] + Channel(under, k) * (total - inside)) / total)) << (8 * k);
+            // No ball pixel equals the bare table beneath it.
+            if (c == bare.At(x, y)) c ^= 0x000001;
+            img.At(x, y) = c;
+        }
+}
+
 void DrawTitleBand(Image& img) {
     FillRect(img, 0, 0, img.width, kTitleHeight - 1, kFrameColour);
     FillRect(img, 0, kTitleHeight - 1, img.width, kTitleHeight, kTitleLineColour);
@@ -205,6 +286,17 @@ Image RenderTable(const Scene& scene) {
     // Balls go on last. No ball pixel may equal the bare table beneath it, or the locator would take it
     // for cloth: such a pixel is nudged by one step of red.
     const Image bare = scene.balls.empty() ? Image() : img;
+    if (scene.style == BallStyle::Sprite) {
+        if (scene.shadow) DrawShadows(img, scene, t.ballRadius);
+        if (scene.cueTarget && !scene.balls.empty()) DrawCueLine(img, bare, scene.balls[0], *scene.cueTarget, t.ballRadius);
+        for (std::size_t i = 0; i < scene.balls.size(); ++i) {
+            const Ball& b = scene.balls[i];
+            const Colour colour = b.colour ? (*b.colour & 0xFFFFFF) : SpriteDefault(kind, i);
+            const bool numbered = kind >= 3 && colour != kSpriteWhite && colour != kWhiteBallColour;
+            DrawSprite(img, bare, b, colour, numbered, t.ballRadius);
+        }
+        return img;
+    }
     if (scene.cueTarget && !scene.balls.empty()) DrawCueLine(img, bare, scene.balls[0], *scene.cueTarget, t.ballRadius);
     const double r2 = t.ballRadius * t.ballRadius;
     const double hr = t.ballRadius / 3.0, hr2 = (t.ballRadius / 4.0) * (t.ballRadius / 4.0);

@@ -29,7 +29,29 @@ struct Ball {
     std::optional<Colour> colour;  // 0x00BBGGRR; a colour of the default set when absent
     // A striped ball of the 8/9-ball set: white, with a band of `colour` across its middle half.
     bool striped = false;
+    // The sprite style's centre lies this far right of and below (x, y), 0 up to below 1; flat balls
+    // always sit on whole pixels.
+    double fx = 0.0;
+    double fy = 0.0;
     friend bool operator==(const Ball&, const Ball&) = default;
+};
+
+// How the balls are drawn.
+enum class BallStyle {
+    Flat,    // a disc of one colour with a lighter spot, hard-edged, on whole pixels
+    // As game sprites usually are: shaded darker towards the rim, a highlight up-left, the edge blended
+    // with what lies beneath by its coverage, at fractional centres; on the pool tables every ball but
+    // the white one carries a white number circle. Optionally each ball casts a soft shadow.
+    Sprite,
+};
+
+// A ball's shadow on the cloth: a disc of the ball's size offset by (dx, dy), the cloth beneath darkened
+// to `percent` of itself (its hue kept), soft-edged over about 2.5 pixels. Balls are drawn over shadows.
+struct Shadow {
+    double dx = 0.0;
+    double dy = 0.0;
+    int percent = 70;
+    friend bool operator==(const Shadow&, const Shadow&) = default;
 };
 
 struct Scene {
@@ -40,6 +62,8 @@ struct Scene {
     // Where the game's own cue line points: from the first ball (the cue ball) towards this
     // window-relative point, as the game draws it towards the cursor. No line when absent.
     std::optional<Point> cueTarget = std::nullopt;
+    BallStyle style = BallStyle::Flat;
+    std::optional<Shadow> shadow = std::nullopt;  // sprite style only
     friend bool operator==(const Scene&, const Scene&) = default;
 };
 
@@ -61,6 +85,12 @@ Colour KindProbeColour(const Scene& scene);
 
 // The white of the cue ball and of a striped ball's ends.
 inline constexpr Colour kWhiteBallColour = 0xF0F0F0;
+// The sprite style's white: the cue ball, a stripe's caps and the number circles.
+inline constexpr Colour kSpriteWhite = 0xF0F5F5;
+
+// A ball's exact centre, window-relative.
+inline double CentreX(const Ball& b) { return b.x + b.fx; }
+inline double CentreY(const Ball& b) { return b.y + b.fy; }
 
 // The colour of the game's cue line.
 inline constexpr Colour kCueLineColour = 0xD8D8D8;
