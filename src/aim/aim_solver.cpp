@@ -81,6 +81,8 @@ void ComputeAimAt(AimState& state, Platform& platform, Point cursor) {
 
     if (!AimableKind(state.TableKind)) return;
     state.CursorPos = cursor;
+    // A map of a table that has moved since it was taken is dropped first, so none below is used.
+    WatchedMapHolds(state, platform, state.CursorPos);
     BallMap fresh;
     const BallMap* resting = RestingMap(state, platform);
     // With only the rules box the pointed ball is the map's too (the rules' map is none with the whole-table

@@ -138,6 +138,11 @@ void TrackerTick(AimState& s, Platform& p) {
     if (const auto bounce = advised ? RouteBounce(*p.tableAim) : std::nullopt)
         inReach = inReach || static_cast<float>(Distance(cx, cy, bounce->x, bounce->y)) < 3.0f * r;
     if (inReach) {
+        // A return after a clear to a table that has moved since (a shot played) aims anew, from a new map.
+        if (advised && !p.tableAim->shown && !KeptAdviceHolds(s, p, *p.tableAim, cursor)) {
+            ComputeAimAt(s, p, cursor);
+            return;
+        }
         if (advised)
             ReAimTable(s, p, *p.tableAim, cx, cy);
         else

@@ -82,20 +82,25 @@ void MaskOf(Platform& p, const Rect& rect, std::vector<std::uint8_t>& mask) {
     if (!p.overlay.DrawnMask(rect, mask)) mask.assign(std::size_t(rect.Width()) * std::size_t(rect.Height()), 0);
 }
 
-// The disc of a mapped ball, copied beside the overlay, has changed.
-bool DiscMoved(Platform& p, LivePreview& lp, const MappedBall& ball) {
-    const double r = lp.table.radius;
-    const int left = static_cast<int>(std::floor(ball.x - r - 1.0)) + lp.copyRect.left;
-    const int top = static_cast<int>(std::floor(ball.y - r - 1.0)) + lp.copyRect.top;
+// The disc of radius r round window-relative (x, y), copied beside the overlay, differs over most of it from
+// `rest` (taken at `restRect`). False when nothing could be copied or too little of it looked at.
+bool DiscMovedAt(Platform& p, const Image& rest, const Rect& restRect, double x, double y, double r, Image& sample,
+                 std::vector<std::uint8_t>& mask) {
+    const int left = static_cast<int>(std::floor(x - r - 1.0)) + restRect.left;
+    const int top = static_cast<int>(std::floor(y - r - 1.0)) + restRect.top;
     const int size = static_cast<int>(std::ceil(2.0 * r + 3.0));
     const Rect rect{left, top, left + size, top + size};
-    if (!PlainScreen(p).Capture(rect, lp.sample)) return false;
-    ++lp.plainCopies;
-    MaskOf(p, rect, lp.mask);
-    const Point restOrigin{lp.copyRect.left, lp.copyRect.top};
-    const auto change = DiscChange(lp.restCopy, restOrigin, lp.sample, Point{rect.left, rect.top}, lp.mask,
-                                   ball.x + lp.copyRect.left, ball.y + lp.copyRect.top, r);
+    if (!PlainScreen(p).Capture(rect, sample)) return false;
+    MaskOf(p, rect, mask);
+    const auto change = DiscChange(rest, Point{restRect.left, restRect.top}, sample, Point{rect.left, rect.top}, mask,
+                                   x + restRect.left, y + restRect.top, r);
     return change && *change > kMovedShare;
+}
+
+// The disc of a mapped ball, copied beside the overlay, has changed.
+bool DiscMoved(Platform& p, LivePreview& lp, const MappedBall& ball) {
+    ++lp.plainCopies;
+    return DiscMovedAt(p, lp.restCopy, lp.copyRect, ball.x, ball.y, lp.table.radius, lp.sample, lp.mask);
 }
 
 // The cue ball's disc (every tick), or every ball's (`all`), has changed.
@@ -216,6 +221,42 @@ void PreviewAfterTracking(AimState& s, Platform& p, LivePreview& lp, bool tracke
 
 void PreviewCursorMoved(AimState& s, Platform& p, LivePreview& lp, Point screenCursor) {
     Redraw(s, p, lp, screenCursor);
+}
+
+bool MapStillHolds(Platform& p, const BallMap& map, const Image& rest, const Rect& restRect, Point screenCursor,
+                   double radius, Image& sample, std::vector<std::uint8_t>& mask, long& copies) {
+    // Only a change seen drops a map: with nothing to compare with, or no copy to be had, it holds.
+    if (!map.taken || rest.width != restRect.Width() || rest.height != restRect.Height()) return true;
+    const double cx = double(std::int64_t(screenCursor.x) - restRect.left);
+    const double cy = double(std::int64_t(screenCursor.y) - restRect.top);
+    // The object ball: the mapped ball under the cursor, or, with none there, the disc at the cursor (a
+    // ball put there since would be missed).
+    Vec2 object{cx, cy};
+    double nearest = radius;
+    for (const MappedBall& b : map.balls)
+        if (const double d = std::hypot(b.x - cx, b.y - cy); d <= nearest) {
+            nearest = d;
+            object = {b.x, b.y};
+        }
+    ++copies;
+    if (DiscMovedAt(p, rest, restRect, object.x, object.y, radius, sample, mask)) return false;
+    if (map.cueBall < 0 || map.cueBall >= int(map.balls.size())) return true;
+    const MappedBall& cue = map.balls[std::size_t(map.cueBall)];
+    ++copies;
+    return !DiscMovedAt(p, rest, restRect, cue.x, cue.y, radius, sample, mask);
+}
+
+bool WatchedMapHolds(AimState& s, Platform& p, Point screenCursor) {
+    LivePreview* lp = p.preview;
+    if (!WatchedMap(s, p)) return true;
+    if (MapStillHolds(p, lp->map, lp->restCopy, lp->copyRect, screenCursor, lp->table.radius, lp->sample, lp->mask,
+                      lp->plainCopies))
+        return true;
+    // The table has moved since it rested: the map goes (the preview with it), and is taken anew.
+    Hide(p, *lp);
+    Forget(*lp);
+    ++lp->movements;
+    return false;
 }
 
 bool WatchesTable(const Platform& p) { return p.options.ShotPreview() || p.options.BallOnRules(); }

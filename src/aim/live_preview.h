@@ -68,6 +68,20 @@ bool WatchesTable(const Platform& platform);
 // The map of the table at rest while it is watched for either, and one is there; null otherwise.
 const BallMap* WatchedMap(const AimState& state, const Platform& platform);
 
+// Before an aim at `screenCursor` takes anything from the watched map: whether the object ball's disc there
+// and the cue ball's, copied beside the overlay, still show what the map was made from. False when the table
+// has moved since: the map is then dropped (the preview with it) and taken anew by the next tick, and the aim
+// copies the table itself. True with no map watched.
+bool WatchedMapHolds(AimState& state, Platform& platform, Point screenCursor);
+
+// Whether the table still shows `map` where an aim at `screenCursor` needs it: the disc of the mapped ball
+// under the cursor (or, with none there, the disc at the cursor) and the cue ball's disc, copied beside the
+// overlay, match `rest`, the copy the map was made from, taken at `restRect` (screen pixels). `sample` and
+// `mask` are scratch; `copies` counts the copies taken. Only a change seen makes it false: with no map or no
+// copy to compare with, or a disc that cannot be copied or is mostly under the overlay, it holds.
+bool MapStillHolds(Platform& platform, const BallMap& map, const Image& rest, const Rect& restRect,
+                   Point screenCursor, double radius, Image& sample, std::vector<std::uint8_t>& mask, long& copies);
+
 // The two maps show the same balls, each within a pixel and a half of where the other has it.
 bool SameBalls(const BallMap& a, const BallMap& b);
 

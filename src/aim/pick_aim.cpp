@@ -81,6 +81,17 @@ PickStart StartPick(AimState& s, Platform& p, Point& ball, const BallMap* known)
         if (!bare || bare->width <= 0 || bare->height <= 0) return PickStart::NotPick;
         map = *known;
         cushions = MeasureCushions(*bare, PocketsRect(s), r);
+        // A return to the pick after a clear checks the table against the copy this map was made from: the
+        // live watch's resting copy, or the one the whole-table aim has just taken; a map whose copy is gone
+        // has nothing to be checked against.
+        if (p.preview && known == &p.preview->map) {
+            aim.copy = p.preview->restCopy;
+            aim.copyRect = p.preview->copyRect;
+        } else if (known == &aim.map) {
+            aim.copyRect = Rect{s.GameLeft, s.GameTop, s.GameLeft + bare->width, s.GameTop + bare->height};
+        } else {
+            aim.copy = Image{};
+        }
     } else {
         if (!MapTable(s, p, aim, cushions)) return PickStart::NotPick;
         map = aim.map;

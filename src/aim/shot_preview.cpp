@@ -19,6 +19,30 @@ float F(double v) { return static_cast<float>(v); }
 
 Vec2 Centre(const MappedBall& b) { return {b.x, b.y}; }
 
+// The rectangle of the pockets' centres.
+struct Bounds {
+    double left, top, right, bottom;
+};
+Bounds PocketBounds(const TableGeometry& table) {
+    Bounds b{table.pockets[1].x, table.pockets[1].y, table.pockets[1].x, table.pockets[1].y};
+    for (int p = 2; p <= 6; ++p) {
+        b.left = std::min(b.left, table.pockets[p].x);
+        b.right = std::max(b.right, table.pockets[p].x);
+        b.top = std::min(b.top, table.pockets[p].y);
+        b.bottom = std::max(b.bottom, table.pockets[p].y);
+    }
+    return b;
+}
+
+// Over the cloth: within a ball's radius of the pockets' rectangle. The cushion lines (where a ball's centre
+// touches a cushion) lie about a radius inside the cloth's edge; a cursor between the two still points the
+// cue ball somewhere, off the cushion it lies beyond.
+bool OverCloth(const TableGeometry& table, Vec2 at) {
+    const Bounds b = PocketBounds(table);
+    const double r = table.radius;
+    return at.x >= b.left - r && at.x <= b.right + r && at.y >= b.top - r && at.y <= b.bottom + r;
+}
+
 // A ball drops by the pot rule only: a path that meets a jaw stops there.
 bool Drops(const PathEvent& e) { return e.kind == PathEvent::Kind::Pocket; }
 
@@ -103,7 +127,7 @@ ShotPreview PreviewShot(const TableGeometry& table, const BallMap& map, Vec2 aim
     ShotPreview preview;
     if (!map.taken || map.cueBall < 0 || map.cueBall >= int(map.balls.size()) || !(table.radius > 0.0)) return preview;
     const Vec2 cue = Centre(map.balls[std::size_t(map.cueBall)]);
-    if (!OnCloth(table, aimAt) || Length(aimAt - cue) <= table.radius) return preview;
+    if (!OverCloth(table, aimAt) || Length(aimAt - cue) <= table.radius) return preview;
     preview.shown = true;
     const double span = TableSpan(table);
 

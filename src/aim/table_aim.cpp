@@ -236,10 +236,13 @@ bool MapTable(AimState& s, Platform& p, TableAim& aim, CushionLines& cushions) {
     const std::shared_ptr<const Image> bare = BareTable(s, p.surfaces);
     if (!bare || bare->width <= 0 || bare->height <= 0) return false;
     // The shot preview's map of the resting table is the table as it is: no copy needed.
-    if (const BallMap* resting = RestingMap(s, p))
+    aim.copyRect = Rect{s.GameLeft, s.GameTop, s.GameLeft + bare->width, s.GameTop + bare->height};
+    if (const BallMap* resting = RestingMap(s, p)) {
         aim.map = *resting;
-    else if (!CopyAndMap(s, p, aim, *bare, r))
+        aim.copy = p.preview->restCopy;
+    } else if (!CopyAndMap(s, p, aim, *bare, r)) {
         return false;
+    }
     cushions = MeasureCushions(*bare, PocketsRect(s), r);
     return true;
 }
@@ -291,10 +294,14 @@ TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball
     if (!bare || bare->width <= 0 || bare->height <= 0) return TableAimStart::Nearest;
     // The shot preview's map of the resting table is the table as it is: no copy needed.
     const BallMap* resting = RestingMap(s, p);
-    if (resting)
+    // The copy the map is made from, kept for a later return to the advice.
+    aim.copyRect = Rect{s.GameLeft, s.GameTop, s.GameLeft + bare->width, s.GameTop + bare->height};
+    if (resting) {
         aim.map = *resting;
-    else if (!fresh && !CopyAndMap(s, p, aim, *bare, r))
+        aim.copy = p.preview->restCopy;
+    } else if (!fresh && !CopyAndMap(s, p, aim, *bare, r)) {
         return TableAimStart::Nearest;
+    }
 
     Vec2 centres[kTargets];
     for (int i = 1; i < kTargets; ++i) centres[i] = {double(s.PocketX[i]), double(s.PocketY[i])};
@@ -304,7 +311,9 @@ TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball
         object = {mapped->x, mapped->y};
         ball = {std::int32_t(RoundHalfEven(mapped->x)), std::int32_t(RoundHalfEven(mapped->y))};
     }
-    aim.advice = AdviseShot(aim.map, object, centres, r, MeasureCushions(*bare, pockets, r));
+    aim.object = object;
+    aim.cushions = MeasureCushions(*bare, pockets, r);
+    aim.advice = AdviseShot(aim.map, object, centres, r, aim.cushions);
     if (aim.advice.given) return TableAimStart::Advised;
     if (automatic && aim.map.cueBall >= 0 && OnBall(aim.map.balls[std::size_t(aim.map.cueBall)], ball, r)) {
         aim.restingOnCue = true;
@@ -313,9 +322,10 @@ TableAimStart StartTableAim(AimState& s, Platform& p, TableAim& aim, Point& ball
     return TableAimStart::Nearest;
 }
 
-void ShowTableAim(AimState& s, Platform& p, TableAim& aim) {
-    aim.kept = true;
-    aim.shown = true;
+namespace {
+
+// Takes the advised shot as the aim's: its pocket, or its route's points kept here, or none.
+void ChooseAdvised(AimState& s, TableAim& aim) {
     aim.noShot = aim.routeChosen = aim.bounceChosen = false;
     const ShotAdvice& a = aim.advice;
     const RouteShot& route = a.route;
@@ -336,6 +346,40 @@ void ShowTableAim(AimState& s, Platform& p, TableAim& aim) {
         aim.noShot = true;
         s.BestPocket = 0;
     }
+}
+
+// The pockets have moved since the advice was given (fine-tuned): the shot is advised again from the kept
+// map with the moved pockets and the kept cushion lines, and the contact points follow the pockets.
+void AdviseMovedPockets(AimState& s, TableAim& aim) {
+    bool moved = false;
+    for (int i = 1; i < kTargets; ++i)
+        moved = moved || aim.advisedPockets[i] != Point{s.PocketX[i], s.PocketY[i]};
+    if (!moved || !aim.map.taken) return;
+    Vec2 centres[kTargets];
+    for (int i = 1; i < kTargets; ++i) {
+        centres[i] = {double(s.PocketX[i]), double(s.PocketY[i])};
+        aim.advisedPockets[i] = {s.PocketX[i], s.PocketY[i]};
+        // As the aim solves them: from the aim's ball (the mapped centre, rounded) towards the pocket.
+        const double dx = double(std::int64_t{s.BallX} - s.PocketX[i]), dy = double(std::int64_t{s.BallY} - s.PocketY[i]);
+        const double d = std::hypot(dx, dy);
+        if (d == 0.0) continue;
+        const double twoR = double(s.BallRadius + s.BallRadius);
+        if (auto v = ToInt16(twoR * dx / d + s.BallX)) s.GhostX[i] = *v;
+        if (auto v = ToInt16(twoR * dy / d + s.BallY)) s.GhostY[i] = *v;
+    }
+    const ShotAdvice advice = AdviseShot(aim.map, aim.object, centres, s.BallRadius, aim.cushions);
+    if (!advice.given) return;
+    aim.advice = advice;
+    ChooseAdvised(s, aim);
+}
+
+}  // namespace
+
+void ShowTableAim(AimState& s, Platform& p, TableAim& aim) {
+    aim.kept = true;
+    aim.shown = true;
+    for (int i = 1; i < kTargets; ++i) aim.advisedPockets[i] = {s.PocketX[i], s.PocketY[i]};
+    ChooseAdvised(s, aim);
     TellNoShot(p, aim);
     const bool draw = p.options.DrawGuides();
     if (draw) DrawAdvised(s, p.overlay, aim, false);
@@ -353,6 +397,14 @@ void ShowTableAim(AimState& s, Platform& p, TableAim& aim) {
     if (draw) p.overlay.Show();
 }
 
+bool KeptAdviceHolds(const AimState& s, Platform& p, TableAim& aim, Point screenCursor) {
+    if (MapStillHolds(p, aim.map, aim.copy, aim.copyRect, screenCursor, s.BallRadius, aim.sample, aim.mask,
+                      aim.checkCopies))
+        return true;
+    ForgetTableAim(p, aim);
+    return false;
+}
+
 void ReAimTable(AimState& s, Platform& p, TableAim& aim, std::int32_t cx, std::int32_t cy) {
     aim.shown = true;  // also the return to a cleared advised aim
     if (aim.picked) {
@@ -362,6 +414,7 @@ void ReAimTable(AimState& s, Platform& p, TableAim& aim, std::int32_t cx, std::i
         RedrawTableAim(s, p, aim);
         return;
     }
+    AdviseMovedPockets(s, aim);
     if (!aim.noShot) {
         // The points drawn: the chained target, the open pockets', the route's contact point and first
         // bounce. Nearest wins; a tie keeps the earlier one.

@@ -45,7 +45,19 @@ struct TableAim {
     std::wstring pickPrefix;               // "1/4 "
     bool pickPlaced = false;               // the marks draw the stun path, up to where the cue ball is left
     std::vector<OverlayShape> pickMarks;   // window-relative
-    Image copy;          // the last copy of the table, kept to reuse its memory
+    // What the advice was given with: the object ball's mapped centre, the pockets (window-relative) and
+    // the cushion lines measured then. Pockets fine-tuned since (F5 to F8, "微调方式1") are advised again
+    // from the kept map; the cushion lines stay, as the bare table they were measured on does.
+    Vec2 object;
+    Point advisedPockets[kTargets];
+    CushionLines cushions;
+    // The copy `map` was made from (the aim's own, or the preview's resting one) and where it was taken
+    // (screen pixels): a return to the advice after a clear first checks the table still shows it.
+    Image copy;
+    Rect copyRect;
+    Image sample;  // scratch of that check
+    std::vector<std::uint8_t> mask;
+    long checkCopies = 0;  // the discs that check has copied
     int tableCopies = 0; // how many copies of the table the aims have taken
     // `map` was taken for the aim now starting (the automatic mode found its ball on it): the aim uses it
     // without copying the table again.
@@ -104,6 +116,11 @@ TableAimStart StartTableAim(AimState& state, Platform& platform, TableAim& aim, 
 // After the contact points are solved: chooses the advised contact point, draws the aim and places the
 // cursor. The state's ball and contact points are those of the new aim.
 void ShowTableAim(AimState& state, Platform& platform, TableAim& aim);
+
+// A return to the kept advice after a clear, at `screenCursor`: true while the table still shows the map
+// it was advised from (the object ball's and the cue ball's discs, copied beside the overlay); false when
+// it has moved since, and the advice is dropped.
+bool KeptAdviceHolds(const AimState& state, Platform& platform, TableAim& aim, Point screenCursor);
 
 // The tracker's re-aim of the kept advised aim, shown or returned to after a clear (it is shown again): the
 // cursor chooses among the points drawn.

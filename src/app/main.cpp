@@ -26,6 +26,7 @@
 #include "core/notices.h"
 #include "platform/banded_capture.h"
 #include "platform/overlay_free_screen.h"
+#include "platform/told_cursor.h"
 #include "shell/win32/main_window.h"
 #include "shell/win32/overlay.h"
 #include "shell/win32/settings_store.h"
@@ -53,10 +54,11 @@ public:
         platform_.pick = &pick_;
         MainWindow::Events events;
         events.trackingTick = [this] {
-            const std::uint32_t game = state_.GameProcessId;
             TrackingTick(state_, platform_);
-            // A game found (or gone) while its window is already in front changes where the keys belong.
-            if (state_.GameProcessId != game) ScopeAimHotkeys(context_, main_.Handle());
+            // Where the keys belong is looked at every tick too: a game found (or gone) while its window is
+            // already in front changes it, and a foreground event that never came (Wine raises none; a
+            // system may drop one) costs at most one tick. Keys that stay where they are cost nothing.
+            ScopeAimHotkeys(context_, main_.Handle());
             learning_.AfterTrackingTick(state_, platform_, overlayFreeScreen_, screen_.ScreenBounds(), overlay_.Handle(),
                                         &overlay_);
             TellLearning(&notices_, learning_.Learning(), state_, surfaces_, main_.TrackerRunning());
@@ -162,6 +164,8 @@ private:
     Win32ScreenCapture screen_;
     Win32MessagePump pump_;
     Win32Cursor cursor_;
+    // What QJX moves itself is followed at once too: the hook does not see SetCursorPos on Windows.
+    ToldCursor toldCursor_{cursor_, [](Point at) { NoteCursorMove(POINT{at.x, at.y}); }};
     OverlayWindow overlay_;
     SettingsStore store_{kSettingsKey};
     MainWindow main_{store_};
@@ -180,7 +184,7 @@ private:
     OverlayFreeDesktop overlayFreeDesktop_{desktop_, overlayFreeScreen_};
     // The preview watches the table beside the overlay: plain copies, in bands (Wine copies large blocks slowly).
     BandedCapture plainScreen_{screen_};
-    Platform platform_{overlayFreeDesktop_, overlayFreeScreen_, pump_,    cursor_,   overlay_,    main_,
+    Platform platform_{overlayFreeDesktop_, overlayFreeScreen_, pump_,    toldCursor_,   overlay_,    main_,
                        main_,               surfaces_,          &notices_, &tableAim_, &preview_, &plainScreen_,
                        &ballOn_};
     AppContext context_{state_, platform_};
@@ -199,7 +203,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int show) 
     // One QJX at a time: a later start from this program file brings the running one to the front and ends;
     // one from another file (a newer download) ends the running one and takes its place.
     InstanceLock lock;
-    if (!TakeTurn(lock)) return 0;
+    switch (TakeTurn(lock)) {
+        case Turn::Run: break;
+        case Turn::End: return 0;
+        case Turn::CannotTakeOver:
+            MessageBoxW(nullptr, kCannotTakeOverText, L"QJX", MB_OK | MB_ICONWARNING);
+            return 1;
+    }
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     Application app(instance);

@@ -17,7 +17,7 @@ const wchar_t kCursorRefusedAdvice[] =
     L"QJX 没能把鼠标放到接触点上：前台程序的权限比 QJX 高，或安全软件阻止了移动鼠标。请以管理员身份运行 QJX。";
 const wchar_t kNoShotText[] = L"没有进球路线";
 const wchar_t kNoShotAdvice[] =
-    L"其他球挡住了这颗球去每个袋口的路线，或挡住了母球，翻袋和踢球也不行，连解球路线也没有：请换一颗目标球。左键单击或 F4 清除。";
+    L"其他球挡住了这颗球去每个袋口的路线，或挡住了母球，翻袋和借库（母球先撞库）也不行，连解球路线也没有：请换一颗目标球。左键单击或 F4 清除。";
 const wchar_t kWayOutAdvice[] =
     L"这颗球打不进任何袋口。白线是解球路线：母球沿着它先碰到这颗球，不先碰别的球。左键单击或 F4 清除。";
 

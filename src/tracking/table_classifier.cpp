@@ -1,8 +1,10 @@
 #include "tracking/table_classifier.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/numeric.h"
+#include "table/templates.h"
 
 namespace qjx {
 
@@ -42,9 +44,11 @@ void FillPockets(AimState& state, std::uint8_t kind) {
     }
 }
 
-int OverlayHeight(const AimState& state) {
-    // Summed in single precision as the radius is stored: 438 + 10.2f + 2 must round like 450.2f does.
-    // The margin below the ball is stretched with the window; the pocket and the radius already are.
+namespace {
+
+// Below the bottom-middle pocket by the ball's radius and 2 (2 * s on a stretched window), in single
+// precision as the radius is stored: 438 + 10.2f + 2 must round like 450.2f does.
+int BelowBottomPocket(const AimState& state) {
     const int percent = ValidScalePercent(state.GameScalePercent);
     const float margin = percent == kUnscaledPercent ? 2.0f : static_cast<float>(ScaleLength(2.0, percent));
     float height = static_cast<float>(state.PocketY[5]) + state.BallRadius;
@@ -54,6 +58,23 @@ int OverlayHeight(const AimState& state) {
     if (rounded < 0.0) return 0;
     if (rounded > 1e6) return 1000000;  // a radius measured as nonsense must not ask for a giant window
     return static_cast<int>(rounded);
+}
+
+// The bottom of the bare table's picture: the window's top down to the bottom rail, stretched with it.
+int PictureBottom(const AimState& state) {
+    if (const auto scaled = ScaledTemplateSize(state.TableKind, state.GameWidth, state.GameHeight)) return scaled->height;
+    const auto size = TemplateSizeOf(state.TableKind);
+    return size ? size->height : 0;
+}
+
+}  // namespace
+
+int OverlayHeight(const AimState& state) {
+    // Just below the bottom pocket is too short for what is drawn round the bottom pockets (a ring of
+    // radius R + 2, an aim's circle before the first locate measured R): the overlay reaches down to the
+    // bottom rail, which the preview and the aims never draw below. Transparent and click-through, the
+    // extra rows change nothing else. Pockets fine-tuned further down still take it below them.
+    return std::max(PictureBottom(state), BelowBottomPocket(state));
 }
 
 const wchar_t* KindStatus(std::uint8_t kind) {

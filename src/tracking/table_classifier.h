@@ -47,8 +47,9 @@ extern const PocketGeometry kPocketGeometry[5];
 // stretched window each calibrated point is mapped to the physical pixel covering it.
 void FillPockets(AimState& state, std::uint8_t kind);
 
-// The overlay's height: PocketY(5) + BallRadius + 2 (2 * s on a stretched window) in single precision,
-// rounded half to even.
+// The overlay's height: down to the bottom of the bare table's picture of TableKind (462, 587, 464 or 588
+// pixels, stretched with the window), or PocketY(5) + BallRadius + 2 (2 * s on a stretched window, in single
+// precision, rounded half to even) where that reaches further or there is no kind.
 int OverlayHeight(const AimState& state);
 
 // The status text for a recognised kind 1..4.

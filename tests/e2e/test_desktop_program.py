@@ -81,8 +81,9 @@ class Overlay(E2ETestCase):
         ov = wait_until(lambda: overlay_of(main.pid), what="the overlay window")
         ov = wait_until(lambda: (o := overlay_of(main.pid)) and o.left == game.left and o, what="overlay placed")
         self.assertEqual((ov.left, ov.top, ov.width), (game.left, game.top, game.width))
-        # Down to just below the bottom-middle pocket: 438 + radius (0 before any aim) + 2.
-        self.assertEqual(ov.height, 440)
+        # Down to the bottom of the bare table's picture from the first tick, before any aim measured a ball:
+        # the ring round a bottom pocket (radius R + 2, below 438 + 12.2) lies inside it.
+        self.assertEqual(ov.height, 462)
         self.assertEqual(ov.exstyle & (LAYERED | TRANSPARENT | TOPMOST | TOOLWINDOW | NOACTIVATE),
                          LAYERED | TRANSPARENT | TOPMOST | TOOLWINDOW | NOACTIVATE)
         self.assertFalse(ov.visible)  # nothing is shown before the first aim

@@ -160,15 +160,17 @@ class KeysOnlyInTheGame(AimCase):
     # A spot of the game window below the table (its bottom panel), clear of QJX's centred window.
     PANEL = (100, 700)
 
-    @unittest.skip("Wine 8 raises no foreground event when another program comes to the front (Windows does), so "
-                   "QJX never hears of it there and keeps the keys")
     def test_ticked_another_program_gets_f5_and_the_game_in_front_gets_f2_back(self):
+        # Wine 8 raises no foreground event when another program comes to the front (Windows does): QJX
+        # notices it at its next tracking tick, every two seconds, there.
         self.start(4, (30, 30), [self.BALL], trigger_mode=2, keys_only_in_game=True)
         aim = model.solve(self.table, self.BALL)
         wait_until(lambda: not hotkey_free(F5), what="F5 held while QJX is in front")
 
         window = KeyWindow(ms=30000)
-        wait_until(lambda: hotkey_free(F5), what="F5 given back once another program is in front")
+        started = time.monotonic()
+        wait_until(lambda: hotkey_free(F5), timeout=2 * TICK + 2, what="F5 given back once another program is in front")
+        print(f"\nF5 given back {time.monotonic() - started:.1f} s after another program came to the front")
         self.assertTrue(hotkey_free(F2))
         key("F5")
         key("F9")

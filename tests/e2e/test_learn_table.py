@@ -3,7 +3,8 @@ on a felt no built-in picture has. At first no ball is found; within thirty trac
 the felt and aims exactly at a ball where none stood while it learned and at one that moved; the learned
 picture is used at once at the next start, a damaged one is ignored and learned again, and
 --forget-tables removes it. QJX's own window lying over a corner of the table does not keep it from learning
-the rest; and on a table whose built-in picture is right the notice line says nothing of learning."""
+the rest; a table learned while the shot preview shows over it holds none of the overlay's pixels; and on a
+table whose built-in picture is right the notice line says nothing of learning."""
 
 import math
 import shutil
@@ -14,8 +15,8 @@ from pathlib import Path
 
 import aim_model as model
 from qjx_e2e import (BIN, GAME_TITLE, MAIN_TITLE, E2ETestCase, click, close_window, cursor, find_window,
-                     learned_tables_folder, move, notice_text, pixel, probe, reg_set, status_text, wait_cursor, wait_until,
-                     windows_path, xdo)
+                     learned_tables_folder, move, notice_text, pixel, pixels, probe, reg_set, status_text, wait_cursor,
+                     wait_until, windows_path, xdo)
 
 KIND = 3
 AT = (40, 30)
@@ -274,6 +275,77 @@ class LearnTable(E2ETestCase):
         move(*self.screen((400, 250)))
         took = math.ceil(self.wait_learned(started) / TICK)
         print(f"\n  learned after about {took} ticks with the preview ticked", flush=True)
+
+
+def bmp_pixels(data):
+    """The pixels of a 24-bit bottom-up BMP as 0xBBGGRR values, row by row from the top."""
+    offset = int.from_bytes(data[10:14], "little")
+    width, height = int.from_bytes(data[18:22], "little", signed=True), int.from_bytes(data[22:26], "little", signed=True)
+    stride = (width * 3 + 3) & ~3
+    rows = []
+    for y in range(abs(height)):
+        at = offset + (abs(height) - 1 - y if height > 0 else y) * stride
+        row = data[at:at + width * 3]
+        rows.append([row[i] << 16 | row[i + 1] << 8 | row[i + 2] for i in range(0, len(row), 3)])
+    return width, abs(height), rows
+
+
+# Every colour QJX's overlay draws in (the aim's, the preview's) and its transparent key: none of them is one
+# the stand-in ever draws.
+OVERLAY_COLOURS = {0x0000FF, 0x00FFFF, 0xFFFF00, 0xFF00FF, 0xFFFFFF, 0x00FF00, 0x0080FF, 0xFFFFC0}
+PREVIEW_COLOURS = {0xFFFFFF, 0x00FF00, 0x0080FF}
+
+
+class LearnedWithThePreviewShown(E2ETestCase):
+    """QJX's picture of the green 8/9-ball table is wrong over a band of the playing area (as a game update
+    might make it): QJX learns the table while the shot preview, drawn where the picture is right, shows."""
+
+    BAND = (60, 180)  # the picture's wrong columns: over a sixth of the playing area, where no ball stands
+    CUE, BALL, OTHER = (450, 300), (600, 200), (650, 350)
+
+    def test_a_table_learned_with_the_preview_shown_holds_no_overlay_pixel(self):
+        folder = Path(tempfile.mkdtemp(prefix="qjx-learn-preview-"))
+        self.addCleanup(shutil.rmtree, folder, True)
+        exe = folder / "QJX.exe"
+        shutil.copy(BIN / "QJX.exe", exe)
+        picture = bytearray((Path(__file__).resolve().parents[2] / "resources" / "templates" / "table3.bmp").read_bytes())
+        width, height, rows = bmp_pixels(bytes(picture))
+        self.assertEqual((width, height), TEMPLATE)
+        offset, stride = int.from_bytes(picture[10:14], "little"), (width * 3 + 3) & ~3
+        for y in range(height):
+            for x in range(*self.BAND):
+                at = offset + y * stride + x * 3
+                picture[at:at + 3] = bytes((0x3C, 0x7A, 0x52))  # the felt's cloth, as the BMP keeps it
+        (folder / "templates").mkdir()
+        (folder / "templates" / "table3.bmp").write_bytes(bytes(picture))
+        learned = learned_tables_folder() / f"table{KIND}-{TEMPLATE[0]}x{TEMPLATE[1]}.bmp"
+        reg_set("mzfs", "1")
+        reg_set("ycfs", "1")
+
+        self.programs.game("--kind", KIND, "--at", f"{AT[0]},{AT[1]}", "--ball", "{},{}".format(*self.CUE),
+                           "--ball", "{},{},0x1C1CC8".format(*self.BALL), "--ball", "{},{},0x20D0F0".format(*self.OTHER))
+        wait_until(lambda: find_window(GAME_TITLE, visible_only=True), what="the game")
+        self.programs.qjx(exe=exe)
+        wait_until(lambda: status_text() == model.STATUS[KIND], timeout=10, what="the table recognised")
+        moved = drag_qjx(lambda w: w.left > AT[0] + TEMPLATE[0], x=870, y=40)
+        self.assertGreaterEqual(moved.left, AT[0] + TEMPLATE[0], "QJX's window is off the table")
+        started = time.monotonic()
+        move(self.BALL[0] + AT[0], self.BALL[1] + AT[1] + 40)  # the cloth below the red ball
+
+        # The preview over the table: a row through the cue ball's path and one through the red ball's.
+        def preview_shown():
+            rows = pixels(AT[0] + 200, AT[1] + 250, 560, 1) + pixels(AT[0] + 200, AT[1] + 150, 560, 1)
+            return any(v in PREVIEW_COLOURS for row in rows for v in row)
+        wait_until(preview_shown, timeout=20, what="the preview shown")
+        print(f"\n  the preview shown {time.monotonic() - started:.1f} s after the start", flush=True)
+        wait_until(learned.exists, timeout=120, interval=0.5, what="the learned picture")
+        print(f"  learned {time.monotonic() - started:.1f} s after the start, the preview shown", flush=True)
+        self.assertTrue(preview_shown(), "the preview still shown as the picture was learned")
+
+        width, height, rows = bmp_pixels(learned.read_bytes())
+        self.assertEqual((width, height), TEMPLATE)
+        found = {(x, y): v for y, row in enumerate(rows) for x, v in enumerate(row) if v in OVERLAY_COLOURS}
+        self.assertEqual(len(found), 0, f"overlay pixels in the learned picture, as {dict(list(found.items())[:8])}")
 
 
 class NothingToTell(E2ETestCase):

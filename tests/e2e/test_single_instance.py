@@ -1,9 +1,10 @@
 """One QJX at a time, as a player meets it: a double click too many brings the running QJX to the front
 instead of starting a second one (which would blame "another program" for its own keys), a QJX hidden with
 F9 comes back and hides again with the next F9, a newer download started beside an older QJX takes its
-place, a start made while the running QJX answers nothing (it is ending, or stuck) leaves exactly one QJX,
---capture-template works beside a running QJX, and --forget-tables beside it makes the running one forget
-what it learned too."""
+place (also one the browser named "QJX (1).exe"), a start beside a QJX too old to be asked to end says so
+in a box, a start made while the running QJX answers nothing (it is ending, or stuck) leaves exactly one
+QJX, --capture-template works beside a running QJX, and --forget-tables beside it makes the running one
+forget what it learned too."""
 
 import os
 import shutil
@@ -74,29 +75,33 @@ class OneAtATime(E2ETestCase):
         key("F9")
         wait_until(lambda: find_window(MAIN_TITLE, visible_only=True), what="QJX shown by F9 after that")
 
-    def newer_download(self):
+    def newer_download(self, name="QJX.exe", program="QJX.exe"):
         """QJX.exe copied to a folder of its own, as a player unpacks a newer release beside the old one."""
         folder = Path(tempfile.mkdtemp(prefix="qjx-newer-"))
         self.addCleanup(shutil.rmtree, folder, True)
-        shutil.copy(BIN / "QJX.exe", folder / "QJX.exe")
-        return folder / "QJX.exe"
+        shutil.copy(BIN / program, folder / name)
+        return folder / name
 
     def only_qjx(self, other_than):
         """The one main window of a QJX whose process is not `other_than`, once it is the only one shown."""
         ws = [w for w in main_windows() if w.visible]
         return ws[0] if len(ws) == 1 and ws[0].pid != other_than else None
 
-    def test_a_qjx_from_another_program_file_ends_the_running_one_and_takes_its_place(self):
-        newer = self.newer_download()
+    def takes_over(self, newer):
+        """Starts `newer` beside the running QJX, which it ends and replaces; returns the newer one's process."""
         older = self.programs.qjx()
         [first] = main_windows()
-
         taking_over = self.programs.start(newer)
         wait_until(lambda: older.poll() is not None, timeout=20, what="the older QJX ended")
         wait_until(lambda: self.only_qjx(first.pid), timeout=20, what="the newer QJX's window alone")
         self.assertIsNone(taking_over.poll(), "the newer QJX runs on")
         wait_until(lambda: not hotkey_free(F2), what="the newer QJX holding F2")
         self.assertNotIn("被其他程序占用", notice_text(), "the older one had let go of its keys")
+        return taking_over
+
+    def test_a_qjx_from_another_program_file_ends_the_running_one_and_takes_its_place(self):
+        newer = self.newer_download()
+        taking_over = self.takes_over(newer)
         # Its main page shows the version its program file carries.
         version = pe_version.product_version(newer)
         self.assertIn(f"v{version}", [c.text for c in children(MAIN_TITLE)])
@@ -105,6 +110,30 @@ class OneAtATime(E2ETestCase):
         self.assertEqual(self.start_again(exe=newer), 0)
         self.assertIsNone(taking_over.poll())
         self.assertEqual(len(main_windows()), 1)
+
+    def test_a_second_download_named_by_the_browser_takes_the_running_ones_place(self):
+        # A browser saves the same file downloaded again as "QJX (1).exe": it is QJX all the same, by its
+        # version resource, to the start and to the running QJX that must let it take over.
+        self.takes_over(self.newer_download("QJX (1).exe"))
+
+    def test_a_start_beside_a_qjx_that_will_not_end_says_so_in_a_box(self):
+        # A QJX from before 1.1.0 knows no request to end and answers it with a no; it carries no version
+        # resource, and is known by its file name, QJX.exe.
+        older = self.programs.start(self.newer_download("QJX.exe", program="qjxprobe.exe"), "old-qjx", 60000)
+        wait_until(main_windows, what="the older QJX's window")
+        [first] = main_windows()
+
+        started = time.monotonic()
+        later = self.programs.start(self.newer_download("QJX (1).exe"))
+        wait_until(box, timeout=30, what="the box")
+        print(f"\nthe box shown {time.monotonic() - started:.1f} s after the start")
+        self.assertIn("另一个瞄准器正在运行，它的版本较旧，不能自动退出。", box_text())
+        self.assertIn("请先关闭正在运行的瞄准器，再运行一次。", box_text())
+        self.assertEqual([w.pid for w in main_windows()], [first.pid], "no second QJX meanwhile")
+        probe("close-box", BOX)
+        self.assertEqual(later.wait(timeout=15), 1, "it ended, not running")
+        self.assertIsNone(older.poll(), "the older one runs on")
+        self.assertEqual([w.pid for w in main_windows()], [first.pid])
 
     def stop(self, unix_pids):
         """Stops processes where they are: a QJX that answers nothing and lets go of nothing."""

@@ -152,7 +152,8 @@ TEST_F(BlendedEdgeTest, WithOnlyTheRulesTheMapsCentreIsAimedAtBeforeAndAfterTheT
     ASSERT_EQ(t.w.state.AimShown, kTrue);
     EXPECT_EQ(t.w.state.BallX, 512);
     EXPECT_EQ(t.w.state.BallY, 300);
-    EXPECT_EQ(t.w.desktop.captures, captures) << "the resting map: no copy";
+    EXPECT_EQ(t.w.desktop.captures, captures + 2)
+        << "the resting map: no copy of the table, only the object ball's and the cue ball's discs to see it holds";
 }
 
 }  // namespace

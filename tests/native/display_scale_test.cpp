@@ -232,11 +232,18 @@ TEST(DisplayScale, PocketsFineTuningAndOverlayAreStretched) {
     OnHotkey(w.state, w.platform, 7);
     EXPECT_EQ(w.cursor.position, (Point{401, 300}));
 
-    // The overlay reaches 2 * s below the ball at the bottom-middle pocket: 627 + 18.9 + 3.
+    // The overlay reaches the bottom of the stretched table's picture, ceil(464 * 1.5); pockets tuned below
+    // it take it 2 * s below the ball at the bottom-middle pocket: floor(458.5 * 1.5) + 18.9 + 3.
+    w.state.TableKind = PoolNormal;
+    w.state.GameWidth = 1200;
+    w.state.GameHeight = 900;
     w.state.TableLeft = w.state.TableTop = 0;
     FillPockets(w.state, PoolNormal);
     w.state.BallRadius = ScaledBallRadius(w.state, PoolNormal);
-    EXPECT_EQ(OverlayHeight(w.state), 649);
+    EXPECT_EQ(OverlayHeight(w.state), 696);
+    w.state.TableTop = 40;
+    FillPockets(w.state, PoolNormal);
+    EXPECT_EQ(OverlayHeight(w.state), 709);
 }
 
 TEST(DisplayScale, RadiiBandsAndScanLimitsAreStretched) {

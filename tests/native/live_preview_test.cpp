@@ -143,22 +143,73 @@ TEST_F(LivePreviewTest, AnAimTakesItsBallFromTheRestingMapWithoutACopy) {
     Tick(300, 250);
     Tick(300, 250);
     ASSERT_TRUE(lp.atRest);
-    const int captures = t.w.desktop.captures;
+    // Of the screen, the aim copies only two discs, to see that the table still rests as mapped: the object
+    // ball's and the cue ball's.
+    const std::int64_t disc = std::int64_t(std::ceil(2.0 * lp.table.radius + 3.0)) * std::int64_t(std::ceil(2.0 * lp.table.radius + 3.0));
+    auto copiedSince = [&, captures = t.w.desktop.captures, pixels = t.w.desktop.capturedPixels] {
+        return std::pair{t.w.desktop.captures - captures, t.w.desktop.capturedPixels - pixels};
+    };
     t.w.cursor.position = {StandinTable::kAt.x + 514, StandinTable::kAt.y + 303};
     ComputeAim(t.w.state, t.w.platform);
     ASSERT_EQ(t.w.state.AimShown, kTrue);
     EXPECT_EQ(t.w.state.BallX, 512);
     EXPECT_EQ(t.w.state.BallY, 300);
-    EXPECT_EQ(t.w.desktop.captures, captures);
+    EXPECT_EQ(copiedSince(), (std::pair{2, 2 * disc}));
     EXPECT_EQ(t.table.tableCopies, 0);
     EXPECT_EQ(t.table.advice.chosen, 2);
 
-    // The cursor on the cloth finds no ball there, and copies nothing either.
+    // The cursor on the cloth finds no ball there, and copies no more than the discs either.
     ClearAim(t.w.state, t.w.platform);
     t.w.cursor.position = {StandinTable::kAt.x + 600, StandinTable::kAt.y + 300};
     ComputeAim(t.w.state, t.w.platform);
     EXPECT_EQ(t.w.state.AimShown, kFalse);
-    EXPECT_EQ(t.w.desktop.captures, captures);
+    EXPECT_EQ(copiedSince(), (std::pair{4, 4 * disc}));
+}
+
+// The table moves between two ticks (a shot played), and an aim comes before the preview's next look: the
+// resting map no longer holds where the aim needs it, so it is dropped and the aim maps the table anew, the
+// cue ball where it is now.
+TEST_F(LivePreviewTest, AnAimNeverUsesTheMapOfATableThatHasMovedSince) {
+    t.w.options.wholeTable = true;
+    Tick(300, 250);
+    Tick(300, 250);
+    ASSERT_TRUE(lp.atRest);
+    ASSERT_FALSE(layer.empty());
+    t.Show(kCueMoved);
+    t.w.cursor.position = {StandinTable::kAt.x + 514, StandinTable::kAt.y + 303};
+    ComputeAim(t.w.state, t.w.platform);
+    ASSERT_EQ(t.w.state.AimShown, kTrue);
+    EXPECT_FALSE(lp.atRest) << "the moved table's map is gone";
+    EXPECT_TRUE(layer.empty()) << "and the preview drawn from it";
+    EXPECT_EQ(lp.movements, 1);
+    EXPECT_EQ(t.table.tableCopies, 1) << "the aim mapped the table itself";
+    EXPECT_NEAR(t.table.advice.cue.x, 420, 1.0);
+    EXPECT_NEAR(t.table.advice.cue.y, 330, 1.0);
+}
+
+// A kept advice (here a pocket's, in the right-button mode) is shown again when the cursor returns to the
+// ball after a clear, unless the table has moved meanwhile: then the return aims anew, from a new map.
+TEST_F(LivePreviewTest, AReturnToAKeptAdviceAfterTheTableMovedAimsAnew) {
+    t.w.options.wholeTable = true;
+    t.w.options.shotPreview = false;
+    t.w.cursor.position = {StandinTable::kAt.x + 514, StandinTable::kAt.y + 303};
+    ComputeAim(t.w.state, t.w.platform);
+    ASSERT_EQ(t.w.state.AimShown, kTrue);
+    ASSERT_EQ(t.table.tableCopies, 1);
+    ClearAim(t.w.state, t.w.platform);
+
+    // Back on the ball, the table as it was: the kept advice comes back, no new copy of the table.
+    t.RestOn(513, 302);
+    EXPECT_EQ(t.w.state.AimShown, kTrue);
+    EXPECT_EQ(t.table.tableCopies, 1);
+    ClearAim(t.w.state, t.w.platform);
+
+    t.Show(kCueMoved);
+    t.RestOn(513, 302);
+    EXPECT_EQ(t.w.state.AimShown, kTrue);
+    EXPECT_EQ(t.table.tableCopies, 2) << "a new map";
+    EXPECT_NEAR(t.table.advice.cue.x, 420, 1.0);
+    EXPECT_NEAR(t.table.advice.cue.y, 330, 1.0);
 }
 
 TEST_F(LivePreviewTest, TheAutomaticAimsCursorShowsItsShotDroppingAndNoSecondLabel) {

@@ -142,6 +142,33 @@ TEST_F(PickAimTest, ATableThatChangedMakesTheOrderAnew) {
     EXPECT_EQ(Label(t).rfind(L"1/1 ", 0), 0u);
 }
 
+// The check that a return after a clear makes of the table compares the pick's own map with the copy it
+// came from, not with a copy an earlier whole-table aim left behind.
+TEST_F(PickAimTest, AReturnToAClearedPickIsNotCheckedAgainstAnEarlierAimsCopy) {
+    t.w.options.trigger = TriggerMode::RightButton;
+    t.w.options.placeCursor = false;
+    t.w.options.wholeTable = true;
+    t.Show("--kind 4 --ball 420,140 --ball 300,300,0x1C1CC8");
+    RightReleaseAt({300, 300});
+    ASSERT_EQ(s.AimShown, kTrue);
+    OnMouseEvent(s, t.w.platform, 0, kLeftButtonUp);
+
+    t.w.options.wholeTable = false;
+    t.Show(kTwoBalls);
+    RightReleaseAt(kCue);
+    ASSERT_TRUE(t.table.picked);
+    const std::wstring label = Label(t);
+    OnMouseEvent(s, t.w.platform, 0, kLeftButtonUp);
+    ASSERT_EQ(s.AimShown, kFalse);
+
+    // Back at the object ball: the same pick, drawn again.
+    const Vec2 object = t.table.advice.object;
+    t.RestOn(int(object.x) + 3, int(object.y) + 3);
+    EXPECT_EQ(s.AimShown, kTrue);
+    EXPECT_TRUE(t.table.picked);
+    EXPECT_EQ(Label(t), label);
+}
+
 // Snooker, reds on: the one red frozen on the top cushion pots nowhere, straight or off the cushions; the
 // yellow is not on. The pick is the way out to the red.
 TEST(PickAimWayOut, NoBallOnWithARouteShowsTheWayOutToOneAndTheNotice) {

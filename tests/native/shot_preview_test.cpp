@@ -119,12 +119,34 @@ TEST(ShotPreview, ACombinationFollowsTheSecondBallOneStep) {
 TEST(ShotPreview, NothingIsShownOffTheClothOnTheCueBallOrWithoutOne) {
     const TableGeometry table = Table();
     const BallMap map = Map({400, 300}, {{400, 200}});
-    EXPECT_FALSE(PreviewShot(table, map, {400, 95}).shown);   // on the cushion
+    EXPECT_FALSE(PreviewShot(table, map, {400, 79}).shown);   // beyond the pockets' rectangle grown by R
+    EXPECT_FALSE(PreviewShot(table, map, {716, 300}).shown);
     EXPECT_FALSE(PreviewShot(table, map, {405, 305}).shown);  // on the cue ball
     BallMap noCue = map;
     noCue.cueBall = -1;
     EXPECT_FALSE(PreviewShot(table, noCue, {400, 200}).shown);
     EXPECT_TRUE(PreviewShapes(PreviewShot(table, map, {405, 305}), table, std::nullopt).empty());
+}
+
+// The cloth reaches a ball's radius beyond the pockets' rectangle, past the cushion lines: a cursor in the
+// strip between them and the cloth's edge, along every cushion and at every corner, still shows the cue ball
+// struck towards it, off the cushion it lies beyond.
+TEST(ShotPreview, TheCursorBeyondACushionLineStillShowsTheShotTowardsIt) {
+    const TableGeometry table = Table();
+    const BallMap map = Map({400, 250}, {});
+    const Vec2 strip[] = {{250, 95},  {550, 82},  {250, 405}, {550, 419}, {97, 200},  {86, 320},
+                          {703, 200}, {714, 320}, {86, 81},   {714, 81},  {86, 419},  {714, 419}};
+    for (const Vec2 at : strip) {
+        SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+        const ShotPreview p = PreviewShot(table, map, at);
+        ASSERT_TRUE(p.shown);
+        ASSERT_GE(p.cue.points.size(), 2u);
+        const Vec2 cue{400, 250}, first = p.cue.points[1] - p.cue.points[0];
+        const Vec2 want = at - cue;
+        EXPECT_NEAR(first.x * want.y - first.y * want.x, 0.0, 1e-6 * Length(first) * Length(want)) << "towards the cursor";
+        EXPECT_GT(Dot(first, want), 0.0);
+        EXPECT_FALSE(PreviewShapes(p, table, std::nullopt).empty());
+    }
 }
 
 int Count(const std::vector<OverlayShape>& shapes, OverlayShape::Kind kind, Colour colour) {

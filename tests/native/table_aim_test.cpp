@@ -670,6 +670,53 @@ TEST(TableAimOnTheStandin, TheBlockedNearestPocketGivesWayToTheOpenOneWithTheLar
     EXPECT_EQ(on.table.tableCopies, 1);
 }
 
+// F5 to F8 in "微调方式1" move the pockets for the advice too, as they move the plain aim's contact points:
+// once the tracking tick has moved them, the tracker's re-aim advises the shot again from the kept map
+// (no copy of the table) with the moved pockets and the cushion lines measured with the aim.
+TEST(TableAimOnTheStandin, PocketsFineTunedAreAdvisedAgainFromTheKeptMap) {
+    StandinTable on(kNearestBlocked);
+    on.w.options.wholeTable = true;
+    on.w.options.fineTune = FineTuneMode::Pockets;
+    on.RestOn(472, 233);
+    AimState& s = on.w.state;
+    ASSERT_EQ(s.AimShown, kTrue);
+    ASSERT_EQ(on.table.advice.chosen, 5);
+    const ShotAdvice before = on.table.advice;
+    const CushionLines cushions = on.table.cushions;
+
+    for (int key : {F5, F5, F7}) OnHotkey(s, on.w.platform, key);
+    TrackingTick(s, on.w.platform);
+    ASSERT_EQ(s.PocketX[5], 512 - 10);
+    ASSERT_EQ(s.PocketY[5], 530 + 5);
+    on.w.overlay.Clear();
+    TrackerTick(s, on.w.platform);
+    ASSERT_EQ(s.AimShown, kTrue);
+
+    Vec2 moved[kTargets];
+    for (int i = 1; i < kTargets; ++i) moved[i] = {double(s.PocketX[i]), double(s.PocketY[i])};
+    const ShotAdvice want = AdviseShot(on.table.map, on.table.object, moved, s.BallRadius, cushions);
+    const ShotAdvice& got = on.table.advice;
+    EXPECT_EQ(got.chosen, want.chosen);
+    for (int i = 1; i < kTargets; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got.pockets[i].open, want.pockets[i].open);
+        EXPECT_EQ(got.pockets[i].contact.x, want.pockets[i].contact.x);
+        EXPECT_EQ(got.pockets[i].contact.y, want.pockets[i].contact.y);
+        EXPECT_EQ(got.pockets[i].marginDegrees, want.pockets[i].marginDegrees);
+    }
+    EXPECT_NE(got.pockets[5].contact.x, before.pockets[5].contact.x) << "the contact point moved with the pocket";
+    EXPECT_EQ(on.table.cushions.top, cushions.top) << "the cushion lines stay";
+    EXPECT_EQ(on.table.cushions.left, cushions.left);
+    EXPECT_EQ(on.table.tableCopies, 1) << "advised again from the kept map";
+    // Drawn and aimed at the moved pocket's contact point.
+    const int n = s.BestPocket;
+    const auto& d = on.w.overlay.drawings;
+    EXPECT_TRUE(HasLine(d, s.PocketX[n], s.PocketY[n], s.GhostX[n], s.GhostY[n], kCyan));
+    EXPECT_TRUE(HasLine(d, 420, 140, s.GhostX[n], s.GhostY[n], kWhite));
+    EXPECT_NEAR(s.GhostX[n], got.pockets[n].contact.x, 1.0);
+    EXPECT_NEAR(s.GhostY[n], got.pockets[n].contact.y, 1.0);
+}
+
 TEST(TableAimOnTheStandin, WithNoPocketOpenTheBankIsShownAndChosen) {
     StandinTable on(kOnlyABank);
     on.w.options.wholeTable = true;

@@ -115,35 +115,64 @@ TEST(TrackingTick, PocketTablesFollowTheKindAndTheCalibration) {
     }
 }
 
-TEST(TrackingTick, LayoutCoversTheGameDownToBelowTheBottomMiddlePocket) {
+TEST(TrackingTick, LayoutCoversTheGameDownToTheBottomOfTheTablesPicture) {
     struct Case {
-        Colour kind;
+        Colour kind, pool;
         std::int16_t tableTop;
         float ballRadius;
         int height;
     };
     const Case cases[] = {
-        {0x1A394E, 0, 10.2f, 450},   // 438 + 10.2 + 2 = 450.2
-        {0x4F598D, 0, 13.2f, 568},   // 553 + 13.2 + 2 = 568.2
-        {0x4F598D, 0, 13.6f, 569},
-        {0x1A394E, 0, 0.0f, 440},    // before the first locate the radius is 0
-        {0x1A394E, 0, 0.5f, 440},    // 440.5: the half goes to the even neighbour
-        {0x1A394E, 0, 1.5f, 442},    // 441.5
-        {0x1A394E, 5, 10.2f, 455},
-        {0x1A394E, -1000, 10.2f, 0}, // a pocket row above the window makes no negative height
+        {0x1A394E, kSomeOther, 0, 0.0f, 462},  // from the first tick, before any aim measured a ball
+        {0x1A394E, kSomeOther, 0, 10.2f, 462},
+        {0x4F598D, kSomeOther, 0, 13.2f, 587},
+        {0x415C94, kSomeOther, 0, 12.6f, 464},
+        {0x161310, 0x265A9A, 0, 16.0f, 588},
+        {0x1A394E, kSomeOther, 25, 10.2f, 475},  // pockets tuned below the rail: 463 + 10.2 + 2 = 475.2
+        {0x1A394E, kSomeOther, 24, 0.5f, 464},   // 462 + 0.5 + 2 = 464.5: the half goes to the even neighbour
+        {0x1A394E, kSomeOther, -1000, 10.2f, 462},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ballRadius << " top " << c.tableTop);
         Game g;
         g.w.state.TableTop = c.tableTop;
         g.w.state.BallRadius = c.ballRadius;
-        g.Probes(c.kind);
+        g.Probes(c.kind, c.pool);
         g.Tick();
         EXPECT_EQ(g.w.overlay.placement, (Rect{160, 120, 960, 120 + c.height}));
         EXPECT_EQ(g.w.surfaces.captureWidth, 800);
         EXPECT_EQ(g.w.surfaces.captureHeight, 600);
         EXPECT_EQ(g.w.overlay.shows, 0);  // placing never shows it
     }
+}
+
+// The green ring round a pocket the preview pots into has radius R + 2 and a pen a pixel wide: every row of
+// it, round every bottom pocket of every table, lies inside the overlay placed by the first tick.
+TEST(TrackingTick, TheRingRoundABottomPocketIsNeverCutOff) {
+    const Colour kinds[5][2] = {{}, {0x1A394E, kSomeOther}, {0x4F598D, kSomeOther}, {0x415C94, kSomeOther},
+                                {0x161310, 0x265A9A}};
+    for (int kind = 1; kind <= 4; ++kind) {
+        SCOPED_TRACE(kind);
+        Game g;
+        FillBallRadiusTable(g.w.state);
+        g.Probes(kinds[kind][0], kinds[kind][1]);
+        g.Tick();
+        ASSERT_EQ(g.w.state.TableKind, kind);
+        const double ringBottom = g.w.state.BallRadiusTable[kind] + 2.0 + 0.5;
+        for (int pocket = 4; pocket <= 6; ++pocket)
+            EXPECT_LT(g.w.state.PocketY[pocket] + ringBottom, g.w.overlay.placement.Height()) << pocket;
+    }
+}
+
+// A tick that sees a known table with a cloth that is not green keeps the kind it had: with none yet, the
+// overlay reaches just below the bottom pocket, as there is no picture to reach down to.
+TEST(TrackingTick, WithNoKindYetTheOverlayReachesBelowTheBottomPocket) {
+    Game g;
+    g.w.state.BallRadius = 10.2f;
+    g.Probes(0x425C94);
+    g.Tick();
+    ASSERT_EQ(g.w.state.TableKind, NoTable);
+    EXPECT_EQ(g.w.overlay.placement.Height(), 12);  // 0 + 10.2 + 2
 }
 
 TEST(TrackingTick, NoGameOrAMinimisedGameStopsTrackingAndKeepsTheTable) {

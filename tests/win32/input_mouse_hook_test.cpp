@@ -153,5 +153,31 @@ TEST_F(MouseHook, CursorMovesRunMergedAndTheLastOfABurstAlwaysArrives) {
     EXPECT_LT(runs.size(), std::size_t(moves / kMovesPerRound));
 }
 
+// QJX's own cursor moves (SetCursorPos, which the hook never sees on Windows) are followed as the hook's
+// are: from the message loop, with the position QJX put the cursor at; not while nothing follows them.
+TEST_F(MouseHook, QjxsOwnCursorMovesAreFollowedWithoutAHookEvent) {
+    static std::vector<POINT> runs;
+    runs.clear();
+    OnCursorMoves([](AppContext&, POINT where) { runs.push_back(where); });
+    InstallMouseHook(ctx);
+    NoteCursorMove(POINT{7, 8});
+    PumpFor(100);
+    EXPECT_TRUE(runs.empty()) << "not watched";
+
+    WatchCursorMoves(true);
+    NoteCursorMove(POINT{11, 12});
+    EXPECT_TRUE(runs.empty()) << "noted, run from the message loop";
+    EXPECT_TRUE(qjx::test::WaitFor([&] { return !runs.empty(); }));
+    NoteCursorMove(POINT{13, 14});
+    EXPECT_TRUE(qjx::test::WaitFor([&] { return runs.size() == 2; }));
+    WatchCursorMoves(false);
+    OnCursorMoves(nullptr);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].x, 11);
+    EXPECT_EQ(runs[0].y, 12);
+    EXPECT_EQ(runs[1].x, 13);
+    EXPECT_EQ(runs[1].y, 14);
+}
+
 }  // namespace
 }  // namespace qjx::win32

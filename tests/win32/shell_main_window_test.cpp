@@ -167,6 +167,8 @@ const ControlCase kControls[] = {
     {kMinimiseArea, kMainPage, {308, 4, 29, 13}, L""},
     {kExitArea, kMainPage, {368, 4, 29, 13}, L""},
     {kSettingsOpener, kMainPage, {4, 224, 68, 15}, L""},
+    {kOpenerCaption, kMainPage, {22, 225, 48, 13}, L"设置"},
+    {kKeysReminder, kMainPage, {100, 225, 196, 13}, L"F2 瞄准  F3 反弹  F4 清除  F9 隐藏"},
     {kVersionLine, kMainPage, {300, 225, 96, 12}, L""},  // no version in the tests' program
     {kSettingsPage, ControlId(0), {428, 0, 405, 249}, L"设置"},
     {kWholeTableCheck, kSettingsPage, {36, 36, 110, 16}, L"看全台选袋"},
@@ -216,7 +218,7 @@ void ExpectCaptionsWhole(const MainWindow& window) {
                          kDrawGuidesCheck,
                          kPlaceCursorCheck, kHideHint,
                          ControlId(kFineTuneButtonFirst + 0), ControlId(kFineTuneButtonFirst + 1), kFineTuneHint,
-                         kSaveButton, kCloseButton, kKeysInGameCheck}) {
+                         kSaveButton, kCloseButton, kKeysInGameCheck, kOpenerCaption, kKeysReminder}) {
         SCOPED_TRACE(id);
         HWND w = window.Control(id);
         ASSERT_NE(w, nullptr);
@@ -322,6 +324,17 @@ TEST_F(MainWindowTest, PagesSwitchBetweenTheWindowAndOutOfView) {
     EXPECT_EQ(PageAt(kMainPage).x, 0);
 }
 
+// A label of the main page is drawn over the skin in `colour`, with no background of its own.
+void ExpectDrawnOverTheSkin(HWND label, COLORREF colour) {
+    HDC dc = GetDC(label);
+    const LRESULT brush = SendMessageW(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(label));
+    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
+    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
+    EXPECT_EQ(GetTextColor(dc), colour);
+    ReleaseDC(label, dc);
+}
+
 TEST_F(MainWindowTest, TheMainPageShowsTheProgramsVersionWhereTheMouseGoesThrough) {
     SettingsStore store{key_};
     MainWindow versioned{store};
@@ -342,18 +355,12 @@ TEST_F(MainWindowTest, TheMainPageShowsTheProgramsVersionWhereTheMouseGoesThroug
     EXPECT_EQ(SendMessageW(label, WM_NCHITTEST, 0, MAKELPARAM(r.left + 90, r.top + 6)), HTTRANSPARENT);
 
     // Drawn over the skin in its own grey, with no background of its own.
-    HDC dc = GetDC(label);
-    const LRESULT brush = SendMessageW(GetParent(label), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
-                                       reinterpret_cast<LPARAM>(label));
-    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH)));
-    EXPECT_EQ(GetBkMode(dc), TRANSPARENT);
-    EXPECT_EQ(GetTextColor(dc), RGB(0x5E, 0x6B, 0x78));
-    ReleaseDC(label, dc);
+    ExpectDrawnOverTheSkin(label, RGB(0x5E, 0x6B, 0x78));
 
     // Its text fits its box in the hint font.
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0));
     ASSERT_NE(font, nullptr);
-    dc = GetDC(label);
+    HDC dc = GetDC(label);
     HGDIOBJ old = SelectObject(dc, font);
     SIZE extent{};
     GetTextExtentPoint32W(dc, L"v12.3.45", 8, &extent);
@@ -363,6 +370,33 @@ TEST_F(MainWindowTest, TheMainPageShowsTheProgramsVersionWhereTheMouseGoesThroug
     ReleaseDC(label, dc);
     EXPECT_LE(extent.cx, r.right - r.left);
     EXPECT_LE(tm.tmHeight, r.bottom - r.top);
+}
+
+// The skin's pixel font has no Chinese: its captions are labels drawn over it in its own colours, the
+// opener's light, the key reminder in the grey of the version beside it, and a press on either goes on
+// to what lies beneath (the opener opens the settings, the page drags the window).
+TEST_F(MainWindowTest, TheSkinsCaptionsAreChineseTextInItsColoursThatTheMouseGoesThrough) {
+    const struct {
+        ControlId id;
+        COLORREF colour;
+    } captions[] = {{kOpenerCaption, RGB(0xC3, 0xD0, 0xDC)}, {kKeysReminder, RGB(0x5E, 0x6B, 0x78)}};
+    for (const auto& c : captions) {
+        SCOPED_TRACE(c.id);
+        HWND label = window_.Control(c.id);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(GetParent(label), window_.Control(kMainPage));
+        const LONG_PTR style = GetWindowLongPtrW(label, GWL_STYLE);
+        EXPECT_TRUE(style & WS_VISIBLE);
+        EXPECT_EQ(style & SS_NOTIFY, 0);
+        const RECT r = InParent(label);
+        EXPECT_EQ(SendMessageW(label, WM_NCHITTEST, 0, MAKELPARAM(r.left + 5, r.top + 6)), HTTRANSPARENT);
+        ExpectDrawnOverTheSkin(label, c.colour);
+    }
+    // The opener's caption lies on the opener, and the reminder clear of the version line.
+    const RECT opener = InParent(window_.Control(kSettingsOpener)), caption = InParent(window_.Control(kOpenerCaption));
+    EXPECT_GE(caption.left, opener.left);
+    EXPECT_LE(caption.right, opener.right);
+    EXPECT_LE(InParent(window_.Control(kKeysReminder)).right, InParent(window_.Control(kVersionLine)).left);
 }
 
 TEST_F(MainWindowTest, HelpTextsAreRed) {

@@ -26,7 +26,7 @@ constexpr wchar_t kLaterStartVariable[] = L"QJX_TEST_LATER_START";
 // A later start that takes its turn: "<lock name>|<answer wait ms>|<take-over wait ms>".
 constexpr wchar_t kTakeTurnVariable[] = L"QJX_TEST_TAKE_TURN";
 // How a later start that takes its turn ends: it runs as the only QJX, or it ends.
-constexpr DWORD kRan = 7, kEnded = 8;
+constexpr DWORD kRan = 7, kEnded = 8, kCannotTakeOver = 9;
 
 std::wstring ThisProgram() {
     wchar_t exe[MAX_PATH] = {};
@@ -219,6 +219,7 @@ protected:
             const bool accepted = FromAnotherStart(sender);
             requests_.push_back({what, accepted});
             if (accepted && what == WPARAM(InstanceRequest::ComeToFront)) window_.BringToFront();
+            if (what == WPARAM(InstanceRequest::EndForAnotherFile) && knowsNoEnd_) return false;
             if (accepted && what == WPARAM(InstanceRequest::EndForAnotherFile) && onEnd_) {
                 // Ending, as QJX does: the answer first, then the lock goes with the process.
                 ReplyMessage(TRUE);
@@ -252,6 +253,7 @@ protected:
     MainWindow window_{store_};
     std::vector<Request> requests_;
     std::function<void()> onEnd_;  // what "this QJX ends" does in a test
+    bool knowsNoEnd_ = false;      // answers the request to end as a QJX before it did: with a no
 };
 
 TEST_F(RunningQjx, ALaterStartBringsTheHiddenWindowBackToTheFront) {
@@ -358,27 +360,71 @@ TEST_F(RunningQjx, ALaterStartFromTheSameFileBringsItToTheFrontAndEnds) {
     EXPECT_TRUE(IsWindowVisible(window_.Handle()));
 }
 
-TEST_F(RunningQjx, ALaterStartFromAnotherFileEndsTheRunningOneAndTakesOver) {
-    // A newer download: the same program in another folder.
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"qjx-newer-" + std::to_wstring(GetCurrentProcessId());
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring self = ThisProgram();
-    const std::wstring newer = folder + L"\\" + self.substr(self.find_last_of(L"\\/") + 1);
-    ASSERT_TRUE(CopyFileW(self.c_str(), newer.c_str(), FALSE));
+// A newer download: the same program in another folder, removed at the end of the test.
+class NewerDownload {
+public:
+    NewerDownload() {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        folder_ = std::wstring(temp) + L"qjx-newer-" + std::to_wstring(GetCurrentProcessId());
+        CreateDirectoryW(folder_.c_str(), nullptr);
+        const std::wstring self = ThisProgram();
+        path_ = folder_ + L"\\" + self.substr(self.find_last_of(L"\\/") + 1);
+        copied_ = CopyFileW(self.c_str(), path_.c_str(), FALSE) != FALSE;
+    }
+    ~NewerDownload() {
+        DeleteFileW(path_.c_str());
+        RemoveDirectoryW(folder_.c_str());
+    }
+    bool Copied() const { return copied_; }
+    const std::wstring& Path() const { return path_; }
 
+private:
+    std::wstring folder_, path_;
+    bool copied_ = false;
+};
+
+TEST_F(RunningQjx, ALaterStartFromAnotherFileEndsTheRunningOneAndTakesOver) {
+    NewerDownload newer;
+    ASSERT_TRUE(newer.Copied());
     HeldLock lock(TestLockName(L"newer"));
     ASSERT_TRUE(lock.First());
     onEnd_ = [&] { lock.End(); };
-    const DWORD code = TakingItsTurn(newer, lock.Name(), 5000, 5000);
-    DeleteFileW(newer.c_str());
-    RemoveDirectoryW(folder.c_str());
 
-    EXPECT_EQ(code, kRan) << "the newer one runs in the older one's place";
+    EXPECT_EQ(TakingItsTurn(newer.Path(), lock.Name(), 5000, 5000), kRan) << "the newer one runs in the older one's place";
     ASSERT_EQ(requests_.size(), 1u);
     EXPECT_EQ(requests_[0].what, WPARAM(InstanceRequest::EndForAnotherFile));
     EXPECT_TRUE(requests_[0].fromAnotherStart);
+}
+
+TEST_F(RunningQjx, ALaterStartThatARunningQjxWillNotMakeEndSaysSo) {
+    // A QJX from before the request to end answers it, as every request it does not know, with a no.
+    NewerDownload newer;
+    ASSERT_TRUE(newer.Copied());
+    HeldLock lock(TestLockName(L"older"));
+    ASSERT_TRUE(lock.First());
+    knowsNoEnd_ = true;
+
+    EXPECT_EQ(TakingItsTurn(newer.Path(), lock.Name(), 5000, 60000), kCannotTakeOver)
+        << "it ends at the answer, not after the wait for the lock, and tells the player";
+    ASSERT_EQ(requests_.size(), 1u);
+    EXPECT_EQ(requests_[0].what, WPARAM(InstanceRequest::EndForAnotherFile));
+    EXPECT_TRUE(IsWindow(window_.Handle())) << "the running one runs on";
+}
+
+// QJX.exe is known by its version resource: a second download of it, "QJX (1).exe", is QJX too.
+TEST(ProgramIdentity, QjxIsNamedByItsVersionResource) {
+    const std::wstring self = ThisProgram();
+    const std::wstring qjx = self.substr(0, self.find_last_of(L"\\/") + 1) + L"QJX.exe";
+    if (GetFileAttributesW(qjx.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "QJX.exe is not built beside the tests";
+    const ProgramIdentity identity = ProgramIdentityOfFile(qjx);
+    EXPECT_EQ(identity.fileName, L"QJX.exe");
+    EXPECT_EQ(identity.productName, L"QJX");
+    EXPECT_EQ(identity.originalName, L"QJX.exe");
+    EXPECT_TRUE(SameProgram(ProgramIdentity{L"QJX (1).exe", identity.productName, identity.originalName}, identity));
+    const ProgramIdentity tests = ProgramIdentityOfFile(self);
+    EXPECT_TRUE(tests.productName.empty()) << "the test program carries no version resource";
+    EXPECT_FALSE(SameProgram(tests, identity));
 }
 
 // The main window of a QJX that reads no messages any more (it is ending, or stuck), on a thread of its own
@@ -466,9 +512,10 @@ TEST(LaterStart, TakesItsTurn) {
     waits.answer = DWORD(_wtoi(text.substr(a + 1, b - a - 1).c_str()));
     waits.takeOver = DWORD(_wtoi(text.substr(b + 1).c_str()));
     InstanceLock lock(name.c_str());
-    const bool runs = TakeTurn(lock, waits);
+    const Turn turn = TakeTurn(lock, waits);
     // The exit code is the answer: the running test waits for this process, not for its report.
-    ExitProcess(runs && lock.First() ? kRan : kEnded);
+    if (turn == Turn::CannotTakeOver) ExitProcess(kCannotTakeOver);
+    ExitProcess(turn == Turn::Run && lock.First() ? kRan : kEnded);
 }
 
 }  // namespace

@@ -297,9 +297,8 @@ Canvas Skin() {
     c.Fill(RoundRect(4, 224, 72, 239, 3), Solid(Hex(0x1F2933)));
     c.Fill(Outline(RoundRect(4, 224, 72, 239, 3), 1), Solid(Hex(0x3A4858)));
     c.Fill(Gear(13, 231.5f, 5.5f), Solid(kAccent));
-    Text(c, 22, 228, "SETTINGS", Hex(0xC3D0DC));
-    Text(c, 112, 228, "F2 AIM  F3 BANK  F4 CLEAR  F9 HIDE", Hex(0x5E6B78));
-    // The version is no part of the picture: the main page writes the program's own beside the reminder.
+    // The captions are no part of the picture: the main page writes them in Chinese (the opener's "设置" in
+    // 0xC3D0DC, the key reminder in 0x5E6B78), and the program's own version beside the reminder.
     return c;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "input/mouse_trigger.h"
+#include "input/move_requests.h"
 
 namespace qjx::win32 {
 namespace {
@@ -19,7 +20,7 @@ constexpr wchar_t kEventClass[] = L"QJX.MouseEvents";
 
 // Cursor moves: the hook keeps the latest position and asks for one run at a time.
 std::atomic<bool> g_watchMoves{false};
-std::atomic<bool> g_movePending{false};
+MoveRequests g_moveRequests;
 std::atomic<std::uint64_t> g_lastMove{0};
 void (*g_moved)(AppContext&, POINT) = nullptr;
 ULONGLONG g_lastMoveRun = 0;
@@ -40,7 +41,7 @@ void RunMoves(HWND window) {
     }
     g_lastMoveRun = now;
     // A move noted from here on asks for a run of its own.
-    g_movePending.store(false);
+    g_moveRequests.Taken();
     if (AppContext* ctx = g_hookContext; ctx && g_moved && g_watchMoves.load()) g_moved(*ctx, Unpack(g_lastMove.load()));
 }
 
@@ -65,7 +66,11 @@ DWORD WINAPI PostNotedEvents(void*) {
         batch.swap(g_noted.events);
         HWND window = g_noted.window;
         ReleaseSRWLockExclusive(&g_noted.lock);
-        for (const auto& [message, code] : batch) PostMessageW(window, kMouseEventMessage, message, code);
+        // A post the system refused (the queue full while the loop is busy) is tried again: a release must
+        // still clear, and a move request lost would leave the preview behind the cursor for good.
+        for (const auto& [message, code] : batch)
+            PostUntilTaken([&] { return PostMessageW(window, kMouseEventMessage, message, code) != FALSE; },
+                           [&] { return IsWindow(window) != FALSE; }, [] { Sleep(kCursorMoveMilliseconds); });
         batch.clear();
     }
 }
@@ -99,8 +104,8 @@ void Note(WPARAM message, LPARAM code) noexcept {
     ReleaseSRWLockExclusive(&g_noted.lock);
     if (handed)
         WakeConditionVariable(&g_noted.ready);
-    else
-        PostMessageW(g_eventWindow, kMouseEventMessage, message, code);
+    else if (!PostMessageW(g_eventWindow, kMouseEventMessage, message, code) && message == WM_MOUSEMOVE)
+        g_moveRequests.Refused();  // the hook cannot wait to try again: the next move asks anew
 }
 
 LRESULT CALLBACK EventWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept {
@@ -146,6 +151,13 @@ void WatchCursorMoves(bool wanted) { g_watchMoves.store(wanted); }
 
 void OnCursorMoves(void (*moved)(AppContext& ctx, POINT screen)) { g_moved = moved; }
 
+void NoteCursorMove(POINT screen) {
+    if (!g_watchMoves.load() || !g_eventWindow) return;
+    g_lastMove.store(Pack(screen));
+    if (g_moveRequests.Ask() && !PostMessageW(g_eventWindow, kMouseEventMessage, WM_MOUSEMOVE, HC_ACTION))
+        g_moveRequests.Refused();
+}
+
 void InstallMouseHook(AppContext& ctx) {
     if (ctx.state.MouseHookHandle != 0) RemoveMouseHook(ctx.state);  // one hook, one owner
     g_hookContext = &ctx;
@@ -172,7 +184,7 @@ LRESULT CALLBACK MouseHookProc(int code, WPARAM wParam, LPARAM lParam) noexcept 
         Note(wParam, static_cast<LPARAM>(code));
     else if (code >= 0 && wParam == WM_MOUSEMOVE && g_watchMoves.load(std::memory_order_relaxed) && g_eventWindow) {
         g_lastMove.store(Pack(reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam)->pt));
-        if (!g_movePending.exchange(true)) Note(wParam, static_cast<LPARAM>(code));
+        if (g_moveRequests.Ask()) Note(wParam, static_cast<LPARAM>(code));
     }
     // The hook only watches: every event goes on exactly as it came.
     return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -32,5 +32,8 @@ HWND MouseEventWindow();
 inline constexpr UINT kCursorMoveMilliseconds = 31;
 void WatchCursorMoves(bool wanted);
 void OnCursorMoves(void (*moved)(AppContext& ctx, POINT screen));
+// QJX has put the cursor at `screen` itself: SetCursorPos passes no input event through the hook on
+// Windows, so the move is noted here, as if the hook had seen it (Wine's hook sees it too: they merge).
+void NoteCursorMove(POINT screen);
 
 }  // namespace qjx::win32

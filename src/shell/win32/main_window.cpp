@@ -19,7 +19,8 @@ constexpr UINT kGetDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE, missing from
 constexpr COLORREF kRedText = 0x0000FF;
 constexpr COLORREF kStatusText = RGB(0xE8, 0xEE, 0xF2);  // light on the dark skin
 constexpr COLORREF kNoticeText = RGB(0xFF, 0xC8, 0x57);  // amber: something is out of reach
-constexpr COLORREF kVersionText = RGB(0x5E, 0x6B, 0x78);  // the grey of the skin's key reminder beside it
+constexpr COLORREF kVersionText = RGB(0x5E, 0x6B, 0x78);  // the grey of the key reminder beside it
+constexpr COLORREF kOpenerText = RGB(0xC3, 0xD0, 0xDC);   // the settings opener's caption, a light grey
 constexpr COLORREF kSkinFallback = RGB(0x1B, 0x22, 0x2B);
 // The settings page in the skin's colours: its dark ground, the group frames a shade darker, the skin's
 // green accent for what is chosen and for the keyboard focus.
@@ -65,7 +66,12 @@ constexpr Placement kLayout[] = {
     {kSettingsOpener, kMainPage, L"STATIC", L"", SS_NOTIFY, {4, 224, 68, 15}},
     // Sized to its text; a static with SS_NOTIFY takes the mouse, for its tooltip and its click.
     {kBallOnLine, kMainPage, L"STATIC", L"", kLabel | SS_NOTIFY, {kBallOnAt.x, kBallOnAt.y, 0, 0}},
-    // Right of the skin's key reminder; without SS_NOTIFY the mouse passes through to the page.
+    // The skin's captions, in Chinese: its pixel font has none, so they are text in the skin's colours.
+    // Without SS_NOTIFY the mouse passes through them, to the opener and the page beneath.
+    {kOpenerCaption, kMainPage, L"STATIC", L"设置", SS_LEFT | SS_NOPREFIX, {22, 225, 48, 13}, true},
+    {kKeysReminder, kMainPage, L"STATIC", L"F2 瞄准  F3 反弹  F4 清除  F9 隐藏", SS_LEFT | SS_NOPREFIX,
+     {100, 225, 196, 13}, true},
+    // Right of the key reminder.
     {kVersionLine, kMainPage, L"STATIC", L"", SS_RIGHT | SS_NOPREFIX, {300, 225, 96, 12}, true},
     // Settings page.
     {kSettingsPage, kWindow, nullptr, L"设置", 0, {kSettingsStartLeft, 0, 405, 249}},
@@ -212,6 +218,8 @@ bool MainWindow::Create(HINSTANCE instance, const MainWindowArt& art, Events eve
     exitArea_ = Control(kExitArea);
     settingsOpener_ = Control(kSettingsOpener);
     versionLine_ = Control(kVersionLine);
+    openerCaption_ = Control(kOpenerCaption);
+    keysReminder_ = Control(kKeysReminder);
     if (versionLine_ && art.version) SetWindowTextW(versionLine_, (std::wstring(L"v") + art.version).c_str());
     settingsPage_ = Control(kSettingsPage);
     triggerGroup_ = Control(kTriggerGroup);
@@ -705,13 +713,15 @@ HBRUSH MainWindow::BackgroundOf(HWND parent) const {
 
 LRESULT MainWindow::OnCtlColorStatic(HDC dc, HWND control) {
     if (control == statusLine_ || control == noticeLine_ || control == minimiseArea_ || control == exitArea_ ||
-        control == settingsOpener_ || control == versionLine_ || control == ballOnLine_) {
+        control == settingsOpener_ || control == versionLine_ || control == ballOnLine_ || control == openerCaption_ ||
+        control == keysReminder_) {
         // Drawn over the skin: no background of their own.
         SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, control == noticeLine_    ? kNoticeText
-                         : control == versionLine_ ? kVersionText
-                         : control == ballOnLine_  ? kAccent
-                                                   : kStatusText);
+        SetTextColor(dc, control == noticeLine_                                 ? kNoticeText
+                         : control == versionLine_ || control == keysReminder_ ? kVersionText
+                         : control == ballOnLine_                              ? kAccent
+                         : control == openerCaption_                           ? kOpenerText
+                                                                               : kStatusText);
         return reinterpret_cast<LRESULT>(GetStockObject(NULL_BRUSH));
     }
     // The hint lines, and the option buttons and check boxes where no custom drawing reaches them (common

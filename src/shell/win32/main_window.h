@@ -29,6 +29,8 @@ enum ControlId : int {
     kNoticeLine = 104,
     kVersionLine = 105,
     kBallOnLine = 106,
+    kOpenerCaption = 107,  // "设置" on the settings opener
+    kKeysReminder = 108,   // the keys along the bottom
     kSettingsOpener = 113,
     kSettingsPage = 200,
     kTriggerGroup = 201,
@@ -214,6 +216,8 @@ private:
     HWND mainPage_ = nullptr, settingsPage_ = nullptr, triggerGroup_ = nullptr, otherGroup_ = nullptr;
     HWND noticeLine_ = nullptr;
     HWND versionLine_ = nullptr;
+    HWND openerCaption_ = nullptr;
+    HWND keysReminder_ = nullptr;
     std::wstring noticeTooltip_;  // the tooltip keeps a pointer to its text only while it is added
     HWND ballOnLine_ = nullptr;
     std::wstring ballOnTooltip_;

@@ -1,18 +1,15 @@
 #include "shell/win32/single_instance.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 #include "shell/win32/main_window.h"
 
 namespace qjx::win32 {
 namespace {
-
-bool SameName(const std::wstring& a, const std::wstring& b) {
-    // File names on Windows do not tell case apart.
-    return !a.empty() && CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
 
 bool SameSession(DWORD process) {
     DWORD theirs = 0, ours = 0;
@@ -20,9 +17,28 @@ bool SameSession(DWORD process) {
            theirs == ours;
 }
 
+// One string of a version resource's first language block, or empty.
+std::wstring VersionString(const std::vector<BYTE>& info, const wchar_t* name) {
+    struct Translation {
+        WORD language, codePage;
+    };
+    Translation* translations = nullptr;
+    UINT size = 0;
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations), &size) ||
+        size < sizeof(Translation))
+        return {};
+    wchar_t key[64] = {};
+    swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\%ls", translations[0].language, translations[0].codePage, name);
+    wchar_t* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueW(info.data(), key, reinterpret_cast<void**>(&value), &length) || !value) return {};
+    return std::wstring(value, wcsnlen(value, length));
+}
+
 bool RunsThisProgram(DWORD process) {
-    return process != 0 && process != GetCurrentProcessId() && SameSession(process) &&
-           SameName(ProgramFileName(process), ProgramFileName(GetCurrentProcessId()));
+    if (process == 0 || process == GetCurrentProcessId() || !SameSession(process)) return false;
+    static const ProgramIdentity ours = ProgramIdentityOf(GetCurrentProcessId());
+    return SameProgram(ProgramIdentityOf(process), ours);
 }
 
 }  // namespace
@@ -82,6 +98,22 @@ std::wstring ProgramFileName(DWORD processId) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
+ProgramIdentity ProgramIdentityOf(DWORD processId) { return ProgramIdentityOfFile(ProgramPath(processId)); }
+
+ProgramIdentity ProgramIdentityOfFile(const std::wstring& path) {
+    ProgramIdentity identity;
+    const std::size_t slash = path.find_last_of(L"\\/");
+    identity.fileName = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    DWORD ignored = 0;
+    const DWORD size = path.empty() ? 0 : GetFileVersionInfoSizeW(path.c_str(), &ignored);
+    if (size == 0) return identity;
+    std::vector<BYTE> info(size);
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, info.data())) return identity;
+    identity.productName = VersionString(info, L"ProductName");
+    identity.originalName = VersionString(info, L"OriginalFilename");
+    return identity;
+}
+
 namespace {
 
 // The volume and index that name a file whatever path leads to it (a short name, another drive letter).
@@ -123,7 +155,7 @@ HWND FindRunningMain(DWORD waitMs) {
     }
 }
 
-bool AskRunning(HWND window, InstanceRequest request, DWORD waitMs) {
+InstanceAnswer Ask(HWND window, InstanceRequest request, DWORD waitMs) {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     AllowSetForegroundWindow(process);
@@ -131,24 +163,31 @@ bool AskRunning(HWND window, InstanceRequest request, DWORD waitMs) {
     const LRESULT sent = SendMessageTimeoutW(window, InstanceMessage(), static_cast<WPARAM>(request),
                                              static_cast<LPARAM>(GetCurrentProcessId()),
                                              SMTO_ABORTIFHUNG | SMTO_BLOCK, waitMs, &answer);
-    return sent != 0 && answer == 1;
+    if (sent == 0) return InstanceAnswer::None;
+    return answer == 1 ? InstanceAnswer::Done : InstanceAnswer::Refused;
 }
 
-bool TakeTurn(InstanceLock& lock, const StartWaits& waits) {
+bool AskRunning(HWND window, InstanceRequest request, DWORD waitMs) {
+    return Ask(window, request, waitMs) == InstanceAnswer::Done;
+}
+
+Turn TakeTurn(InstanceLock& lock, const StartWaits& waits) {
     for (const ULONGLONG start = GetTickCount64(); !lock.First(); lock.TryTake(100)) {
         if (const HWND running = FindRunningMain(0)) {
             if (SameProgramFile(running)) {
-                if (AskRunning(running, InstanceRequest::ComeToFront, waits.answer)) return false;
+                if (AskRunning(running, InstanceRequest::ComeToFront, waits.answer)) return Turn::End;
                 // No answer: it may be ending, as it does not read its messages any more. It is not asked
                 // to end: a QJX busy for a moment runs on, and this start ends once the wait is over.
-            } else {
-                AskRunning(running, InstanceRequest::EndForAnotherFile, waits.answer);
+            } else if (Ask(running, InstanceRequest::EndForAnotherFile, waits.answer) == InstanceAnswer::Refused) {
+                // It reads its messages but will not end: a QJX from before the request (before 1.1.0), or one
+                // that does not take this program for QJX. Waiting for its lock would only end in silence.
+                return Turn::CannotTakeOver;
             }
-            return lock.TryTake(waits.takeOver);
+            return lock.TryTake(waits.takeOver) ? Turn::Run : Turn::End;
         }
-        if (GetTickCount64() - start >= waits.window) return false;
+        if (GetTickCount64() - start >= waits.window) return Turn::End;
     }
-    return true;
+    return Turn::Run;
 }
 
 bool FromAnotherStart(LPARAM senderProcess) {

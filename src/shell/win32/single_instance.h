@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/win32/handles.h"
+#include "shell/program_identity.h"
 
 namespace qjx::win32 {
 
@@ -57,20 +58,28 @@ private:
 
 // The full path of the program file a process runs, or empty when the system does not tell.
 std::wstring ProgramPath(DWORD processId);
+// What tells the program a process runs: its file name and its version resource's names.
+ProgramIdentity ProgramIdentityOf(DWORD processId);
+ProgramIdentity ProgramIdentityOfFile(const std::wstring& path);
 // The file name of the program a process runs ("QJX.exe"), or empty when the system does not tell.
 std::wstring ProgramFileName(DWORD processId);
 // True when the process of `window` runs the very program file this process runs (the same file on the
 // same volume, however its path is written).
 bool SameProgramFile(HWND window);
 
-// The main window (class "QJX.Main", titled "QJX") of another process running the same program as this
-// one, waiting up to `waitMs` for it to appear; null when there is none.
+// The main window (class "QJX.Main", titled "QJX") of another process running QJX (known by its version
+// resource, whatever its file is called), waiting up to `waitMs` for it to appear; null when there is none.
 HWND FindRunningMain(DWORD waitMs);
 
 // Asks the QJX of `window` to do `request` and waits until it has (at most `waitMs`). True when it answered
 // that it did. Gives that process the right to take the foreground first: this start has it, as the
 // program the player just started, and the running one needs it to come to the front.
 bool AskRunning(HWND window, InstanceRequest request, DWORD waitMs = kRunningAnswerWaitMs);
+
+// What the QJX asked said: it did it, it answered that it did not (a QJX that does not know the request),
+// or nothing came within the wait (it is ending, or stuck).
+enum class InstanceAnswer { Done, Refused, None };
+InstanceAnswer Ask(HWND window, InstanceRequest request, DWORD waitMs = kRunningAnswerWaitMs);
 
 // What a later start waits for; the tests shorten them.
 struct StartWaits {
@@ -79,15 +88,24 @@ struct StartWaits {
     DWORD takeOver = kTakeOverWaitMs;     // for the lock once it was asked to end or did not answer
 };
 
-// A start of the aim assistant, holding `lock` or not yet: true when it is to run, as the only QJX.
-// - No QJX runs: true.
-// - One runs from this same program file: it comes to the front and this start ends (false).
+// How a start of the aim assistant goes on: it runs as the only QJX, it ends (the running one has its
+// turn), or it ends and tells the player that the running QJX cannot be taken over.
+enum class Turn { Run, End, CannotTakeOver };
+
+// A start of the aim assistant, holding `lock` or not yet:
+// - No QJX runs: Run.
+// - One runs from this same program file: it comes to the front and this start ends (End).
 // - One runs from another program file (a newer download): it is asked to end, and this start runs once
-//   the lock is let go (false if it is not within waits.takeOver).
+//   the lock is let go (End if it is not within waits.takeOver).
+// - That one answers that it will not end (a QJX from before the request was known): CannotTakeOver.
 // - The running one does not answer (it may be ending): as if asked to end.
 // - While the lock's holder shows no window (just starting, or ending), this start waits up to waits.window
-//   for its window or the lock; neither comes: false.
-bool TakeTurn(InstanceLock& lock, const StartWaits& waits = {});
+//   for its window or the lock; neither comes: End.
+Turn TakeTurn(InstanceLock& lock, const StartWaits& waits = {});
+
+// What the box titled "QJX" says to a start that cannot take over the running QJX.
+inline constexpr wchar_t kCannotTakeOverText[] =
+    L"另一个瞄准器正在运行，它的版本较旧，不能自动退出。\n请先关闭正在运行的瞄准器，再运行一次。";
 
 // In the running QJX, handling InstanceMessage(): true when the message was sent (not posted) from another
 // thread and names, as its sender, another process of this session running the same program. Win32 tells

@@ -197,12 +197,39 @@ int KeyWindow(int ms) {
     return 0;
 }
 
+// A QJX from before 1.1.0, as a later start meets it: it holds QJX's lock and shows QJX's main window
+// (class "QJX.Main", titled "QJX"), and answers every request sent to it with a no, as a window answers a
+// message it does not know. Copied as QJX.exe (it carries no version resource, as that QJX did not), it is
+// known by its file name. It prints "running" once it is there and lives for `ms` milliseconds.
+int OldQjx(int ms) {
+    HANDLE lock = CreateMutexW(nullptr, TRUE, L"Local\\QJX.Running");
+    if (!lock || GetLastError() == ERROR_ALREADY_EXISTS) return Fail("QJX's lock is held already");
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QJX.Main";
+    RegisterClassW(&wc);
+    HWND w = CreateWindowExW(0, wc.lpszClassName, L"QJX", WS_POPUP | WS_VISIBLE, 20, 900, 100, 60, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+    if (!w) return Fail("cannot make the window");
+    std::printf("running\n");
+    std::fflush(stdout);
+    const ULONGLONG start = GetTickCount64();
+    MSG msg;
+    while (GetTickCount64() - start < ULONGLONG(ms)) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    DestroyWindow(w);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return Fail("usage: qjxprobe windows|children TITLE|pixel X Y|pixels X Y W H|cursor|"
                               "pixel-list X Y...|keys MS|screenshot FILE.bmp|close TITLE|close-box TITLE|hotkey-free VK|reg-get NAME|reg-set NAME VALUE|reg-set-dword NAME N|reg-delete|live-objects|memory PID|clicks X Y W H MS|hotkey-hold VK MS|"
-                              "minimize TITLE|restore TITLE|end-session TITLE|monitors");
+                              "minimize TITLE|restore TITLE|end-session TITLE|monitors|old-qjx MS");
     const std::wstring cmd = argv[1];
     const wchar_t* key = L"Software\\沃岚软件\\沃岚台球助手";
 
@@ -430,5 +457,6 @@ int wmain(int argc, wchar_t** argv) {
         return ClickWindow(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]), _wtoi(argv[6]));
     if (cmd == L"hotkey-hold" && argc >= 4)  // holds VK for MS, printing each press it receives
         return HoldHotkey(UINT(wcstoul(argv[2], nullptr, 0)), _wtoi(argv[3]));
+    if (cmd == L"old-qjx" && argc >= 3) return OldQjx(_wtoi(argv[2]));  // a QJX before 1.1.0, for MS
     return Fail("unknown command");
 }
