@@ -44,6 +44,7 @@
 #include "platform/win32/message_pump.h"
 #include "platform/win32/screen_capture.h"
 #include "timing_stats.h"
+#include "timing_standin.h"
 #include "shell/win32/overlay.h"
 #include "table/win32/template_source.h"
 #include "standin/app/standin_window.h"
@@ -112,16 +113,8 @@ int TimeKind(int kind, Point ball, const std::wstring& templates, int n, LARGE_I
     const std::string scene = "--kind " + std::to_string(kind) + " --at 0,0 --ball " + std::to_string(ball.x + 250) +
                               "," + std::to_string(ball.y + 100) + " --ball " + std::to_string(ball.x) + "," +
                               std::to_string(ball.y) + ",0x1C1CC8";
-    if (auto error = standin::ApplyTokens(standin::SplitTokens(scene), launch)) {
-        std::printf("bad scene %s: %s\n", scene.c_str(), error->c_str());
-        return 1;
-    }
-    auto game = standin::win32::StandinGame::Create(GetModuleHandleW(nullptr), launch, false);
-    if (!game) {
-        std::printf("kind %d: the stand-in window could not be made\n", kind);
-        return 1;
-    }
-    Pump(500);  // let it paint before the screen is read
+    auto game = timing::StartStandin(scene, launch);
+    if (!game) return 1;
 
     AimState state;
     FillBallRadiusTable(state);

@@ -31,6 +31,7 @@
 #include "standin/app/standin_window.h"
 #include "standin/render/scene_args.h"
 #include "timing_stats.h"
+#include "timing_standin.h"
 #include "tracking/tracking_tick.h"
 
 namespace {
@@ -50,17 +51,8 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::wstring(argv[i]) == L"--n") n = std::max(1, _wtoi(argv[i + 1]));
     standin::win32::EnableDpiAwareness();
-    standin::LaunchOptions launch;
-    if (auto error = standin::ApplyTokens(standin::SplitTokens("--kind 4 --at 0,0 --play 3 --step-ms 200"), launch)) {
-        std::printf("bad scene: %s\n", error->c_str());
-        return 1;
-    }
-    auto game = standin::win32::StandinGame::Create(GetModuleHandleW(nullptr), launch, false);
-    if (!game) {
-        std::printf("the stand-in window could not be made\n");
-        return 1;
-    }
-    Pump(500);
+    auto game = timing::StartStandin("--kind 4 --at 0,0 --play 3 --step-ms 200");
+    if (!game) return 1;
 
     AimState state;
     FillBallRadiusTable(state);

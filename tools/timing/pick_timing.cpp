@@ -30,6 +30,7 @@
 #include "standin/render/scene_args.h"
 #include "table/win32/template_source.h"
 #include "timing_stats.h"
+#include "timing_standin.h"
 #include "tracking/tracking_tick.h"
 
 namespace {
@@ -91,17 +92,8 @@ int main(int argc, char** argv) {
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
 
-    standin::LaunchOptions launch;
-    if (auto error = standin::ApplyTokens(standin::SplitTokens(Scene()), launch)) {
-        std::printf("bad scene: %s\n", error->c_str());
-        return 1;
-    }
-    auto game = standin::win32::StandinGame::Create(GetModuleHandleW(nullptr), launch, false);
-    if (!game) {
-        std::printf("the stand-in window could not be made\n");
-        return 1;
-    }
-    timing::Pump(500);
+    auto game = timing::StartStandin(Scene());
+    if (!game) return 1;
 
     AimState state;
     FillBallRadiusTable(state);

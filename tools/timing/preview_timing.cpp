@@ -33,6 +33,7 @@
 #include "standin/render/scene_args.h"
 #include "table/win32/template_source.h"
 #include "timing_stats.h"
+#include "timing_standin.h"
 #include "tracking/tracking_tick.h"
 
 namespace {
@@ -79,12 +80,8 @@ int main(int argc, char** argv) {
     QueryPerformanceFrequency(&frequency);
     g_redraws.frequency = frequency;
 
-    standin::LaunchOptions launch;
-    if (standin::ApplyTokens(standin::SplitTokens("--kind 4 --at 0,0 --ball 512,420 --ball 512,300,0x1C1CC8"), launch))
-        return 1;
-    auto game = standin::win32::StandinGame::Create(GetModuleHandleW(nullptr), launch, false);
+    auto game = timing::StartStandin("--kind 4 --at 0,0 --ball 512,420 --ball 512,300,0x1C1CC8");
     if (!game) return 1;
-    timing::Pump(500);
 
     AimState state;
     FillBallRadiusTable(state);
