@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/numeric.h"
-#include "table/templates.h"
+#include "tracking/table_size.h"
 
 namespace qjx {
 
