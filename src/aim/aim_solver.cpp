@@ -47,6 +47,18 @@ void TakeBall(AimState& state, Point windowBall) {
     state.AimShown = kTrue;
 }
 
+// The advice (or the pick) the whole-table record holds, shown as the aim of the ball at `windowBall`: every
+// contact point solved for it, the chained target's too.
+void ShowWholeTableAim(AimState& state, Platform& platform, TableAim& table, Point windowBall) {
+    const Point ball{std::int32_t(std::int64_t(windowBall.x) + state.GameLeft),
+                     std::int32_t(std::int64_t(windowBall.y) + state.GameTop)};
+    platform.overlay.Clear();
+    TakeBall(state, windowBall);
+    for (int i = 0; i < kTargets; ++i) SolveTarget(state, i, ball);
+    state.PocketIndex = kTargets;
+    ShowTableAim(state, platform, table);
+}
+
 // With only the ball on by the rules ticked, the pointed ball is the map's: the table the live watch saw at
 // rest; while it waits for the balls to rest, its last copy's map; else one copy mapped now. Either way no
 // chord is measured, so no size check refuses a ball whose edge blends into the cloth. Null when no map can
@@ -111,17 +123,10 @@ void ComputeAimAt(AimState& state, Platform& platform, Point cursor) {
     switch (StartPick(state, platform, windowBall, resting)) {
         case PickStart::NotPick: break;
         case PickStart::Nothing: return;
-        case PickStart::Picked: {
-            ball = {std::int32_t(std::int64_t(windowBall.x) + state.GameLeft),
-                    std::int32_t(std::int64_t(windowBall.y) + state.GameTop)};
-            platform.overlay.Clear();
-            TakeBall(state, windowBall);
-            for (int i = 0; i < kTargets; ++i) SolveTarget(state, i, ball);
-            state.PocketIndex = kTargets;
-            ShowTableAim(state, platform, *platform.tableAim);
+        case PickStart::Picked:
+            ShowWholeTableAim(state, platform, *platform.tableAim, windowBall);
             PickShown(state, platform);
             return;
-        }
     }
 
     // Each new aim starts without the last one's advice; with the whole-table choice it takes a new map,
@@ -135,11 +140,7 @@ void ComputeAimAt(AimState& state, Platform& platform, Point cursor) {
             case TableAimStart::Nothing: return;
             case TableAimStart::Nearest: break;
             case TableAimStart::Advised:
-                platform.overlay.Clear();
-                TakeBall(state, windowBall);
-                for (int i = 0; i < kTargets; ++i) SolveTarget(state, i, ball);
-                state.PocketIndex = kTargets;
-                ShowTableAim(state, platform, *table);
+                ShowWholeTableAim(state, platform, *table, windowBall);
                 return;
         }
     }
